@@ -1,0 +1,31 @@
+#include <iostream>
+
+#include "console_text.h"
+#include "mesh_store.h"
+#include "stl.h"
+#include "summary.h"
+
+namespace {
+
+// Looked for in the working directory.
+const char kModelFileName[] = "key_binary.stl";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  SMeshStore.vertexArray = nullptr;
+  SMeshStore.normalArray = nullptr;
+
+  SMeshStore.triangles = LoadBinarySTL(kModelFileName, &SMeshStore.triangleCount);
+  if (!SMeshStore.triangles) {
+    std::cout << ConsoleText(kTextImportFailed);
+  } else {
+    SummarizeModel();
+  }
+
+  if (SMeshStore.vertexArray) delete[] SMeshStore.vertexArray;
+  if (SMeshStore.normalArray) delete[] SMeshStore.normalArray;
+  return 0;
+}

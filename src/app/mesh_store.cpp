@@ -1,0 +1,3 @@
+#include "mesh_store.h"
+
+struct SMeshStore SMeshStore;

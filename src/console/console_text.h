@@ -1,0 +1,53 @@
+// Every text the program writes to the console, and the one step that makes a
+// text ready for the user's terminal.
+//
+// The texts are Traditional Chinese held as Big5 (code page 950) bytes; the
+// comment beside each shows it. A message raised by a reader travels as these
+// bytes and is only converted when it is written.
+#pragma once
+
+#include <string>
+
+// Load-failure report: kTextReadFailed, then kTextErrorDescription immediately
+// followed by one of the kMsg texts.
+extern const char kTextReadFailed[];        // "讀檔失敗!\n"
+extern const char kTextErrorDescription[];  // "錯誤描述："
+
+extern const char kMsgBadArgument[];     // "引數錯誤"
+extern const char kMsgCannotOpen[];      // "檔名或路徑錯誤! 無法開啟檔案!"
+extern const char kMsgBadHeader[];       // "格式不合(header錯誤)"
+extern const char kMsgBadCount[];        // "格式不合(三角網格數錯誤)"
+extern const char kMsgBadFormat[];       // "格式不合"
+extern const char kMsgNoContent[];       // "無內容"
+extern const char kMsgNoSolid[];         // "格式不合(無solid)"
+extern const char kMsgNoNormal[];        // "格式不合(無normal)"
+extern const char kMsgBadNormal[];       // "法向量數值讀取錯誤"
+extern const char kMsgNoOuter[];         // "格式不合(無outer)"
+extern const char kMsgNoLoop[];          // "格式不合(無loop)"
+extern const char kMsgNoVertex[];        // "格式不合(無vertex)"
+extern const char kMsgBadVertex1[];      // "vertex 1 數值讀取錯誤"
+extern const char kMsgBadVertex2[];      // "vertex 2 數值讀取錯誤"
+extern const char kMsgBadVertex3[];      // "vertex 3 數值讀取錯誤"
+extern const char kMsgNoEndloop[];       // "格式不合(無endloop)"
+extern const char kMsgNoEndfacet[];      // "格式不合(無endfacet)"
+extern const char kMsgOutOfMemory[];     // "記憶體不足"
+
+// Written by the entry point when no model could be loaded.
+extern const char kTextImportFailed[];   // "\n匯入模型失敗!!\n"
+
+// The load report, in the order it is written.
+extern const char kTextImported[];       // "成功匯入STL檔!!\n\n"
+extern const char kTextCountPrefix[];    // "此模型共有:"
+extern const char kTextCountSuffix[];    // "個三角網格\n"
+extern const char kTextCenterPrefix[];   // "邊界盒的中心為( "
+extern const char kTextCenterSeparator[];  // " , "
+extern const char kTextCenterSuffix[];   // " )\n"
+
+// True when the locale the environment asks for (the first non-empty of
+// LC_ALL, LC_CTYPE and LANG) names a UTF-8 codeset. Only the variables are
+// read; the program's own locale stays the classic one.
+bool ConsoleWantsUtf8();
+
+// The text as it goes to standard output: the Big5 bytes unchanged, or the
+// same text transcoded to UTF-8 for a terminal that expects UTF-8.
+std::string ConsoleText(const char* big5);

@@ -1,0 +1,155 @@
+// Writes the sample model: a key (bow ring, round shaft, toothed bit) as a
+// binary STL, lying in the x-z plane with its face towards +y, about 78 units
+// long, so that it sits well inside the program's fixed view.
+//
+// Usage: make_sample_key [output file]   (default: key_binary.stl)
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct SVec {
+  double x, y, z;
+};
+
+SVec operator-(SVec a, SVec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+SVec operator+(SVec a, SVec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+SVec Cross(SVec a, SVec b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(SVec a, SVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+struct STri {
+  SVec a, b, c;
+};
+
+const double kPi = 3.14159265358979323846;
+
+// Adds a triangle wound so that it faces along outward (counter-clockwise
+// seen from outside), whatever order the caller produced it in.
+void Add(std::vector<STri>& mesh, SVec a, SVec b, SVec c, SVec outward) {
+  if (Dot(Cross(b - a, c - a), outward) < 0) std::swap(b, c);
+  mesh.push_back({a, b, c});
+}
+
+void AddQuad(std::vector<STri>& mesh, SVec a, SVec b, SVec c, SVec d, SVec outward) {
+  Add(mesh, a, b, c, outward);
+  Add(mesh, a, c, d, outward);
+}
+
+// A torus around the y axis through centre.
+void AddRing(std::vector<STri>& mesh, SVec centre, double major, double minor, int around,
+             int tube) {
+  auto point = [&](int i, int j) {
+    const double u = 2 * kPi * i / around, v = 2 * kPi * j / tube;
+    const double radius = major + minor * std::cos(v);
+    return centre + SVec{radius * std::cos(u), minor * std::sin(v), radius * std::sin(u)};
+  };
+  for (int i = 0; i < around; ++i) {
+    for (int j = 0; j < tube; ++j) {
+      const double u = 2 * kPi * (i + 0.5) / around;
+      const SVec spine = centre + SVec{major * std::cos(u), 0, major * std::sin(u)};
+      const SVec a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1),
+                 d = point(i, j + 1);
+      AddQuad(mesh, a, b, c, d, (a + c) - spine - spine);
+    }
+  }
+}
+
+// A closed cylinder along x from x0 to x1.
+void AddShaft(std::vector<STri>& mesh, double x0, double x1, double radius, int sides,
+              int rings) {
+  auto point = [&](double x, int k) {
+    const double t = 2 * kPi * k / sides;
+    return SVec{x, radius * std::cos(t), radius * std::sin(t)};
+  };
+  for (int r = 0; r < rings; ++r) {
+    const double xa = x0 + (x1 - x0) * r / rings, xb = x0 + (x1 - x0) * (r + 1) / rings;
+    for (int k = 0; k < sides; ++k) {
+      const SVec a = point(xa, k), b = point(xb, k), c = point(xb, k + 1), d = point(xa, k + 1);
+      const SVec mid = {(xa + xb) / 2, 0, 0};
+      AddQuad(mesh, a, b, c, d, (a + c) - mid - mid);
+    }
+  }
+  for (int k = 0; k < sides; ++k) {
+    Add(mesh, {x0, 0, 0}, point(x0, k), point(x0, k + 1), {-1, 0, 0});
+    Add(mesh, {x1, 0, 0}, point(x1, k), point(x1, k + 1), {1, 0, 0});
+  }
+}
+
+void AddBox(std::vector<STri>& mesh, SVec lo, SVec hi) {
+  const SVec mid = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+  auto corner = [&](int i) {
+    return SVec{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+  };
+  // Each face: four corners that share one coordinate.
+  const int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                           {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+  for (const auto& f : faces) {
+    const SVec a = corner(f[0]), c = corner(f[2]);
+    AddQuad(mesh, a, corner(f[1]), c, corner(f[3]), (a + c) - mid - mid);
+  }
+}
+
+void PutU32(std::FILE* out, std::uint32_t v) {
+  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                              static_cast<unsigned char>(v >> 16),
+                              static_cast<unsigned char>(v >> 24)};
+  std::fwrite(b, 1, 4, out);
+}
+
+void PutFloat(std::FILE* out, double v) {
+  const float f = static_cast<float>(v);
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  PutU32(out, bits);
+}
+
+void PutVec(std::FILE* out, SVec v) {
+  PutFloat(out, v.x);
+  PutFloat(out, v.y);
+  PutFloat(out, v.z);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* path = argc > 1 ? argv[1] : "key_binary.stl";
+
+  std::vector<STri> mesh;
+  AddRing(mesh, {-28, 0, 0}, 12, 3.5, 240, 48);
+  AddShaft(mesh, -16.5, 36, 2.6, 96, 24);
+  // The bit: a blade below the shaft's far end with teeth of varying depth.
+  AddBox(mesh, {14, -1.2, 0}, {36, 1.2, 6});
+  const double teeth[] = {4, 2.5, 5, 3, 4.5, 2};
+  for (int i = 0; i < 6; ++i) {
+    AddBox(mesh, {14.5 + 3.6 * i, -1.2, 6}, {17.5 + 3.6 * i, 1.2, 6 + teeth[i]});
+  }
+
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) {
+    std::perror(path);
+    return 1;
+  }
+  char header[80] = "sample key, generated for stlview";
+  std::fwrite(header, 1, sizeof header, out);
+  PutU32(out, static_cast<std::uint32_t>(mesh.size()));
+  for (const STri& t : mesh) {
+    PutVec(out, Cross(t.b - t.a, t.c - t.a));
+    PutVec(out, t.a);
+    PutVec(out, t.b);
+    PutVec(out, t.c);
+    const unsigned char attribute[2] = {0, 0};
+    std::fwrite(attribute, 1, 2, out);
+  }
+  if (std::fclose(out) != 0) {
+    std::perror(path);
+    return 1;
+  }
+  std::printf("%s: %zu facets\n", path, mesh.size());
+  return 0;
+}

@@ -1,0 +1,115 @@
+// The load and first-frame benchmark. Usage: stlview_bench DIR [REPS]
+// DIR receives the generated meshes (kept there for later runs); every
+// figure is the median of REPS runs (default 7; 5 for 10M facets).
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifdef STLVIEW_BENCH_PEER
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+
+#include "harness.h"
+#include "mesh_store.h"
+#include "sphere_files.h"
+#include "stl.h"
+#include "summary.h"
+
+namespace {
+
+struct SInput {
+  std::string label;
+  std::string path;
+  std::int32_t facets;
+  bool ascii;
+};
+
+std::vector<SInput> MakeInputs(const std::string& dir) {
+  const std::vector<SInput> inputs = {
+      {"binary 100k", dir + "/sphere-100k.stl", 100000, false},
+      {"binary 1M", dir + "/sphere-1m.stl", 1000000, false},
+      {"binary 10M", dir + "/sphere-10m.stl", 10000000, false},
+      {"ascii 100k", dir + "/sphere-100k-ascii.stl", 100000, true},
+      {"ascii 1M", dir + "/sphere-1m-ascii.stl", 1000000, true},
+  };
+  for (const SInput& in : inputs) {
+    if (FileSize(in.path) > 0) continue;
+    std::fprintf(stderr, "writing %s\n", in.path.c_str());
+    if (in.ascii) {
+      WriteAsciiSphere(in.path, in.facets);
+    } else {
+      WriteBinarySphere(in.path, in.facets);
+    }
+  }
+  return inputs;
+}
+
+void Nothing() {}
+
+bool LoaderReads(const SInput& in) {
+  std::int32_t count = 0;
+  const STriangle* tris = in.ascii ? nullptr : LoadBinarySTL(in.path.c_str(), &count);
+  return tris && count == in.facets;
+}
+
+// Loads the mesh into the store as the program does before its summary.
+void LoadIntoStore(const SInput& in) {
+  SMeshStore.triangles = LoadBinarySTL(in.path.c_str(), &SMeshStore.triangleCount);
+  if (!SMeshStore.triangles) std::_Exit(1);
+}
+
+#ifdef STLVIEW_BENCH_PEER
+double PeerMs(const SInput& in, int reps) {
+  Assimp::Importer* importer = nullptr;
+  return MedianMs(
+      reps, [&] { importer = new Assimp::Importer; },
+      [&] {
+        const aiScene* scene = importer->ReadFile(in.path, 0);
+        return scene && scene->mNumMeshes == 1 &&
+               scene->mMeshes[0]->mNumFaces == static_cast<unsigned>(in.facets);
+      });
+}
+#else
+double PeerMs(const SInput&, int) { return NAN; }
+#endif
+
+void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
+  const std::int64_t size = FileSize(in.path);
+  ReadWholeFile(in.path);  // warms the page cache
+  const double floorMs = MedianMs(reps, Nothing, [&] { return ReadWholeFile(in.path) == size; });
+  const double peerMs = PeerMs(in, reps);
+  const double loadMs = MedianMs(reps, Nothing, [&] { return LoaderReads(in); });
+  rows.push_back({"read(2) floor", in.label, in.facets, size, floorMs, floorMs, peerMs});
+  rows.push_back({"assimp ReadFile", in.label, in.facets, size, peerMs, floorMs, peerMs});
+  rows.push_back({in.ascii ? "LoadAsciiSTL" : "LoadBinarySTL", in.label, in.facets, size, loadMs,
+                  floorMs, peerMs});
+  if (in.ascii) return;
+
+  const std::int64_t arrayBytes = std::int64_t(in.facets) * std::int64_t(sizeof(STriangle));
+  const double summaryMs = MedianMs(reps, [&] { LoadIntoStore(in); }, [] {
+    SummarizeModel();
+    return true;
+  });
+  rows.push_back({"SummarizeModel", in.label, in.facets, arrayBytes, summaryMs, NAN, NAN});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DIR [REPS]\n", argv[0]);
+    return 2;
+  }
+  const int reps = argc > 2 ? std::atoi(argv[2]) : 7;
+  std::vector<SRow> rows;
+  for (const SInput& in : MakeInputs(argv[1])) {
+    MeasureInput(in, in.facets >= 10000000 ? std::min(reps, 5) : reps, rows);
+    std::fprintf(stderr, "measured %s\n", in.label.c_str());
+  }
+  PrintTable(rows);
+  return 0;
+}

@@ -1,0 +1,101 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+double TimeInChild(const std::function<void()>& prepare, const std::function<bool()>& timed) {
+  int fds[2];
+  if (pipe(fds) != 0) return NAN;
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = timed();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    const double ms = ok ? took.count() : NAN;
+    const bool sent = write(fds[1], &ms, sizeof ms) == sizeof ms;
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  double ms = NAN;
+  if (pid < 0 || read(fds[0], &ms, sizeof ms) != sizeof ms) ms = NAN;
+  close(fds[0]);
+  int status = 0;
+  if (pid > 0 && (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+                  WEXITSTATUS(status) != 0)) {
+    ms = NAN;
+  }
+  return ms;
+}
+
+double MedianMs(int reps, const std::function<void()>& prepare,
+                const std::function<bool()>& timed) {
+  std::vector<double> runs;
+  for (int i = 0; i < reps; ++i) {
+    const double ms = TimeInChild(prepare, timed);
+    if (std::isnan(ms)) return NAN;
+    runs.push_back(ms);
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
+
+std::int64_t FileSize(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? std::int64_t(info.st_size) : -1;
+}
+
+std::int64_t ReadWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return -1;
+  }
+  const std::size_t size = static_cast<std::size_t>(info.st_size);
+  std::unique_ptr<char[]> data(new char[size]);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = read(fd, data.get() + done, size - done);
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  close(fd);
+  return done == size ? std::int64_t(done) : -1;
+}
+
+namespace {
+
+std::string Ratio(double value) {
+  if (std::isnan(value)) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+}  // namespace
+
+void PrintTable(const std::vector<SRow>& rows) {
+  std::printf("%-34s %-14s %10s %10s %9s %10s %8s %8s\n", "part", "input", "facets", "ms",
+              "MB/s", "Mfacet/s", "x floor", "vs peer");
+  for (const SRow& r : rows) {
+    const double mbs = double(r.bytes) / 1e6 / (r.ms / 1e3);
+    const double mfs = double(r.facets) / 1e6 / (r.ms / 1e3);
+    std::printf("%-34s %-14s %10lld %10.2f %9.0f %10.2f %8s %8s\n", r.part.c_str(),
+                r.input.c_str(), static_cast<long long>(r.facets), r.ms, mbs, mfs,
+                Ratio(r.ms / r.floorMs).c_str(), Ratio(r.peerMs / r.ms).c_str());
+  }
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The load and first-frame benchmark (not part of the test run):
+#   scripts/bench.sh [REPS]
+# installs what it needs, builds Release into build-bench/, writes its
+# meshes into a temporary folder (removed afterwards), runs on a private Xvfb
+# when there is no display, and prints one table.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The peer importer; the benchmark is built without it when it is missing.
+PACKAGES=(cmake g++ make libassimp-dev xvfb xauth)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSTLVIEW_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" >/dev/null
+
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+run=(build-bench/bench/stlview_bench "$dir" "$@")
+if [ -n "${DISPLAY:-}" ]; then
+  "${run[@]}"
+else
+  # A black root window, so the first frame is the first non-black pixel.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -br" "${run[@]}"
+fi

@@ -1,7 +1,9 @@
-// The load and first-frame benchmark. Usage: stlview_bench DIR [REPS]
+// The load and first-frame benchmark. Usage: stlview_bench DIR [REPS [ONLY]]
 // DIR receives the generated meshes (kept there for later runs); every
-// figure is the median of REPS runs (default 7; 5 for 10M facets).
+// figure is the median of REPS runs (default 7; 5 for 10M facets). ONLY
+// limits the run to the inputs whose label contains it ("binary", "1M").
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,8 +107,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int reps = argc > 2 ? std::atoi(argv[2]) : 7;
+  const std::string only = argc > 3 ? argv[3] : "";
   std::vector<SRow> rows;
   for (const SInput& in : MakeInputs(argv[1])) {
+    if (in.label.find(only) == std::string::npos) continue;
     MeasureInput(in, in.facets >= 10000000 ? std::min(reps, 5) : reps, rows);
     std::fprintf(stderr, "measured %s\n", in.label.c_str());
   }

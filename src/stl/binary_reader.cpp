@@ -1,5 +1,7 @@
+#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -39,6 +41,17 @@ bool IsDirectory(const char* fileName) {
   return stat(fileName, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The array is filled front to back right after it is allocated. Huge pages
+// over its 2 MiB-aligned interior spare most of the first-touch faults, one
+// for every 4 KiB page otherwise, which cost more than reading the records.
+void AdviseHugePages(void* block, std::size_t bytes) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
@@ -55,7 +68,11 @@ STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
     *count = static_cast<std::int32_t>(LittleEndian32(tmpBuff));
 
     std::unique_ptr<STriangle[]> triangles;
-    if (*count > 0) triangles.reset(new STriangle[static_cast<std::size_t>(*count)]);
+    if (*count > 0) {
+      const std::size_t n = static_cast<std::size_t>(*count);
+      triangles.reset(new STriangle[n]);
+      AdviseHugePages(triangles.get(), n * sizeof(STriangle));
+    }
 
     fin.seekg(kFirstRecord, std::ios::beg);
     for (std::int32_t i = 0; i < *count; ++i) {

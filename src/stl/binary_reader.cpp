@@ -52,6 +52,21 @@ void AdviseHugePages(void* block, std::size_t bytes) {
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// istream::read without its per-call sentry: the same bytes and the same
+// stream state (nothing is taken from a stream that is not good; a short
+// count sets eof and fail; a failed read from the file sets bad), at a
+// fraction of the cost for a 50-byte record.
+bool ReadFull(std::ifstream& fin, char* dest, std::streamsize size) {
+  if (!fin.good()) return false;
+  try {
+    if (fin.rdbuf()->sgetn(dest, size) == size) return true;
+    fin.setstate(std::ios::eofbit | std::ios::failbit);
+  } catch (const std::ios_base::failure&) {
+    fin.setstate(std::ios::badbit);
+  }
+  return false;
+}
+
 }  // namespace
 
 STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
@@ -63,8 +78,8 @@ STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
     if (!fin.good()) throw LoadError(kMsgCannotOpen);
 
     char tmpBuff[kHeaderSize];
-    if (!fin.read(tmpBuff, kHeaderSize).good()) throw LoadError(kMsgBadHeader);
-    if (!fin.read(tmpBuff, 4).good()) throw LoadError(kMsgBadCount);
+    if (!ReadFull(fin, tmpBuff, kHeaderSize)) throw LoadError(kMsgBadHeader);
+    if (!ReadFull(fin, tmpBuff, 4)) throw LoadError(kMsgBadCount);
     *count = static_cast<std::int32_t>(LittleEndian32(tmpBuff));
 
     std::unique_ptr<STriangle[]> triangles;
@@ -76,7 +91,7 @@ STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
 
     fin.seekg(kFirstRecord, std::ios::beg);
     for (std::int32_t i = 0; i < *count; ++i) {
-      if (!fin.read(tmpBuff, kRecordSize).good()) throw LoadError(kMsgBadFormat);
+      if (!ReadFull(fin, tmpBuff, kRecordSize)) throw LoadError(kMsgBadFormat);
       STriangle& tri = triangles[i];
       tri.vertex1 = ReadVector(tmpBuff + 12);
       tri.vertex2 = ReadVector(tmpBuff + 24);

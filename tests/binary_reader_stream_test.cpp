@@ -32,9 +32,9 @@ SLoad Load(const std::string& file) {
   return load;
 }
 
-// More than 8 KiB of records, so the stream refills its buffer several
-// times and records straddle the refills.
-constexpr int kManyCount = 1000;
+// The reader's stream buffer holds 64 KiB: these records fill it more than
+// twice, and records straddle the refills.
+constexpr int kManyCount = 3000;
 
 struct STruncation {
   const char* name;
@@ -56,8 +56,8 @@ TEST_P(BinaryReaderTruncated, ReportsTheReadThatCameUpShort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, BinaryReaderTruncated,
-    testing::Values(STruncation{"AtFirstBufferEnd", 8192, kMsgBadFormat},
-                    STruncation{"AtSecondBufferEnd", 16384, kMsgBadFormat},
+    testing::Values(STruncation{"AtFirstBufferEnd", 65536, kMsgBadFormat},
+                    STruncation{"AtSecondBufferEnd", 131072, kMsgBadFormat},
                     STruncation{"LastRecordLessOne", 84 + 50 * kManyCount - 1, kMsgBadFormat}),
     [](const testing::TestParamInfo<STruncation>& info) { return info.param.name; });
 

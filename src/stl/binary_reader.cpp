@@ -73,7 +73,11 @@ STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
   try {
     if (!fileName) throw LoadError(kMsgBadArgument);
 
-    std::ifstream fin(fileName, std::ios::in | std::ios::binary);
+    // A larger buffer than the stream's own takes the file in fewer reads.
+    char streamBuff[1 << 16];
+    std::ifstream fin;
+    fin.rdbuf()->pubsetbuf(streamBuff, sizeof streamBuff);
+    fin.open(fileName, std::ios::in | std::ios::binary);
     if (!fin.good() || IsDirectory(fileName)) throw LoadError(kMsgCannotOpen);
 
     char tmpBuff[kHeaderSize];

@@ -1,6 +1,7 @@
-// The binary reader takes its records straight from the stream's buffer.
-// These cases pin what that must keep where the buffer's refills meet the
-// end of the file, and when reading the file fails outright.
+// The binary reader takes its records straight from the stream's buffer and
+// computes the normals a block of records at a time. These cases pin what
+// that must keep: every normal at the block ends, the failure where the
+// buffer's refills meet the end of the file, and when reading fails outright.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,38 @@ SLoad Load(const std::string& file) {
 // The reader's stream buffer holds 64 KiB: these records fill it more than
 // twice, and records straddle the refills.
 constexpr int kManyCount = 3000;
+
+// Distinct triangles, each with a normal of its own.
+std::vector<STriangle> Fan(int count) {
+  std::vector<STriangle> tris;
+  for (int i = 0; i < count; ++i) {
+    const float f = static_cast<float>(i);
+    tris.push_back(Tri({0, 0, 0}, {1, f, 0.5f * f}, {-f, 1, 2}));
+  }
+  return tris;
+}
+
+class BinaryReaderBlocks : public testing::TestWithParam<int> {};
+
+TEST_P(BinaryReaderBlocks, EveryTriangleGetsItsNormal) {
+  TempDir dir;
+  const std::vector<STriangle> tris = Fan(GetParam());
+  const SLoad load = Load(dir.Write("fan.stl", BinaryStl(tris)));
+  ASSERT_EQ(load.count, GetParam());
+  ASSERT_NE(load.tris, nullptr);
+  for (int i = 0; i < GetParam(); ++i) {
+    STriangle want = tris[i];
+    ComputeFacetNormal(want);
+    const float* got = &load.tris[i].normal.x;
+    for (int k = 0; k < 12; ++k) {
+      ASSERT_TRUE(SameBits(got[k], (&want.normal.x)[k])) << "triangle " << i << " float " << k;
+    }
+  }
+  delete[] load.tris;
+}
+
+// Around the block of 256 records.
+INSTANTIATE_TEST_SUITE_P(Counts, BinaryReaderBlocks, testing::Values(1, 255, 256, 257, 512, 513));
 
 struct STruncation {
   const char* name;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,11 @@ namespace {
 constexpr int kHeaderSize = 80;
 constexpr int kRecordSize = 50;
 constexpr std::streamoff kFirstRecord = 84;
+// Normals are computed for a block of records once the block's vertices are
+// in: one normal is a long chain of dependent steps, and a run of them keeps
+// the processor busy where one after each read would leave it waiting. A
+// block stays in the first-level cache.
+constexpr std::int32_t kNormalBlock = 256;
 
 // The file is little-endian whatever the host is: values are assembled from
 // their bytes rather than read through a cast of the buffer.
@@ -93,13 +99,16 @@ STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
     }
 
     fin.seekg(kFirstRecord, std::ios::beg);
-    for (std::int32_t i = 0; i < *count; ++i) {
-      if (!ReadFull(fin, tmpBuff, kRecordSize)) throw LoadError(kMsgBadFormat);
-      STriangle& tri = triangles[i];
-      tri.vertex1 = ReadVector(tmpBuff + 12);
-      tri.vertex2 = ReadVector(tmpBuff + 24);
-      tri.vertex3 = ReadVector(tmpBuff + 36);
-      ComputeFacetNormal(tri);
+    for (std::int32_t first = 0; first < *count; first += kNormalBlock) {
+      const std::int32_t end = first + std::min(*count - first, kNormalBlock);
+      for (std::int32_t i = first; i < end; ++i) {
+        if (!ReadFull(fin, tmpBuff, kRecordSize)) throw LoadError(kMsgBadFormat);
+        STriangle& tri = triangles[i];
+        tri.vertex1 = ReadVector(tmpBuff + 12);
+        tri.vertex2 = ReadVector(tmpBuff + 24);
+        tri.vertex3 = ReadVector(tmpBuff + 36);
+      }
+      for (std::int32_t i = first; i < end; ++i) ComputeFacetNormal(triangles[i]);
     }
 
     fin.clear();

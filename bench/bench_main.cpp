@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef STLVIEW_BENCH_PEER
@@ -17,9 +18,11 @@
 
 #include "harness.h"
 #include "mesh_store.h"
+#include "program_run.h"
 #include "sphere_files.h"
 #include "stl.h"
 #include "summary.h"
+#include "viewer_bench.h"
 
 namespace {
 
@@ -97,13 +100,52 @@ void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
     return true;
   });
   rows.push_back({"SummarizeModel", in.label, in.facets, arrayBytes, summaryMs, NAN, NAN});
+  rows.push_back({"BuildMeshBuffers + glFinish", in.label, in.facets, arrayBytes,
+                  BuildMeshBuffersMs(in.path, reps), NAN, NAN});
+}
+
+// The first frame in process and in the program, for the sample model and
+// for 1M facets; returns the program's runs with 1M facets and with 1k, whose
+// difference is what the mesh costs in memory.
+std::pair<SProgramRun, SProgramRun> MeasureViewer(const std::string& dir, int reps,
+                                                  std::vector<SRow>& rows) {
+  const std::string sample = dir + "/sample-key.stl";
+  const std::string small = dir + "/sphere-1k.stl";
+  const std::string large = dir + "/sphere-1m.stl";
+  WriteBinarySphere(small, 1000);
+  const std::string makeSample = std::string(MAKE_SAMPLE_KEY_PATH) + " " + sample + " >/dev/null";
+  if (std::system(makeSample.c_str()) != 0) std::fprintf(stderr, "no sample model\n");
+  const std::int32_t sampleFacets = std::int32_t((FileSize(sample) - 84) / 50);
+
+  const std::int64_t triangleBytes = std::int64_t(sizeof(STriangle));
+  rows.push_back({"InitScene + Display + glFinish", "sample key", sampleFacets,
+                  sampleFacets * triangleBytes, FirstFrameInProcessMs(sample, reps), NAN, NAN});
+  rows.push_back({"InitScene + Display + glFinish", "binary 1M", 1000000,
+                  1000000 * triangleBytes, FirstFrameInProcessMs(large, reps), NAN, NAN});
+  const SProgramRun full = RunProgram(STLVIEW_PATH, large, reps);
+  rows.push_back({"stlview start to first frame", "binary 1M", 1000000, FileSize(large),
+                  full.firstFrameMs, NAN, NAN});
+  return {full, RunProgram(STLVIEW_PATH, small, reps)};
+}
+
+// Kept by design: the triangles, the two flat arrays and the driver's copy
+// of them, 48 + 36 + 36 + 72 bytes a facet.
+void PrintMemory(const SProgramRun& full, const SProgramRun& fixed, int reps) {
+  const double byDesignMb = 1e6 * 192 / (1 << 20);
+  const double grownMb = full.peakRssMb - fixed.peakRssMb;
+  std::printf("\nstlview peak RSS (VmHWM, MiB), median of %d: %.1f showing 1M facets, %.1f "
+              "showing 1k (fixed cost)\n",
+              reps, full.peakRssMb, fixed.peakRssMb);
+  std::printf("growth %.1f MiB = %.1f bytes/facet; kept by design 192 bytes/facet (%.1f MiB): "
+              "%+.1f %%\n",
+              grownMb, grownMb * (1 << 20) / 1e6, byDesignMb, 100 * (grownMb / byDesignMb - 1));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DIR [REPS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR [REPS [ONLY]]\n", argv[0]);
     return 2;
   }
   const int reps = argc > 2 ? std::atoi(argv[2]) : 7;
@@ -114,6 +156,8 @@ int main(int argc, char** argv) {
     MeasureInput(in, in.facets >= 10000000 ? std::min(reps, 5) : reps, rows);
     std::fprintf(stderr, "measured %s\n", in.label.c_str());
   }
+  const auto runs = MeasureViewer(argv[1], reps, rows);
   PrintTable(rows);
+  PrintMemory(runs.first, runs.second, reps);
   return 0;
 }

@@ -7,8 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The peer importer; the benchmark is built without it when it is missing.
-PACKAGES=(cmake g++ make libassimp-dev xvfb xauth)
+# What the build needs, and the peer importer (libassimp-dev: the benchmark
+# is built without its peer where that is missing).
+PACKAGES=(
+  cmake g++ make pkg-config
+  freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libepoxy-dev
+  libgl1-mesa-dri xvfb xauth libx11-dev
+  libassimp-dev
+)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,113 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Without a window manager the program's window opens at the screen's top
+// left, over a black root (Xvfb -br); the first frame is the first time the
+// screen at the window's centre, where the sphere is lit, is not black.
+bool CentreIsLit(Display* dpy) {
+  XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), 400, 300, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return false;
+  const bool lit = XGetPixel(img, 0, 0) != 0;
+  XDestroyImage(img);
+  return lit;
+}
+
+double PeakRssMb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  while (status >> key) {
+    double kb = 0;
+    if (key == "VmHWM:" && status >> kb) return kb / 1024.0;
+  }
+  return NAN;
+}
+
+// Starts the program in dir; its output goes nowhere.
+pid_t StartInDir(const std::string& program, const std::string& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The peak is read once the first frame is shown; then the program is ended.
+SProgramRun RunOnce(Display* dpy, const std::string& program, const std::string& dir) {
+  SProgramRun run = {NAN, NAN};
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = StartInDir(program, dir);
+  if (pid < 0) return run;
+  const Clock::time_point giveUp = start + std::chrono::seconds(60);
+  while (Clock::now() < giveUp && !CentreIsLit(dpy)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  if (CentreIsLit(dpy)) {
+    run.firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    run.peakRssMb = PeakRssMb(pid);
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  // The next run starts on a black screen again.
+  while (CentreIsLit(dpy) && Clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return run;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty() || std::any_of(values.begin(), values.end(), [](double v) {
+        return std::isnan(v);
+      })) {
+    return NAN;
+  }
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+SProgramRun RunProgram(const std::string& program, const std::string& model, int reps) {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return {NAN, NAN};
+  char dirName[] = "/tmp/stlview-bench-XXXXXX";
+  std::vector<double> ms, mb;
+  if (mkdtemp(dirName)) {
+    const std::string link = std::string(dirName) + "/key_binary.stl";
+    if (symlink(model.c_str(), link.c_str()) == 0) {
+      for (int i = 0; i < reps; ++i) {
+        const SProgramRun run = RunOnce(dpy, program, dirName);
+        ms.push_back(run.firstFrameMs);
+        mb.push_back(run.peakRssMb);
+      }
+      unlink(link.c_str());
+    }
+    rmdir(dirName);
+  }
+  XCloseDisplay(dpy);
+  return {Median(ms), Median(mb)};
+}

@@ -1,0 +1,370 @@
+#include "ascii_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include "console_text.h"
+#include "reader_common.h"
+
+namespace {
+
+// str holds at most this many characters and a NUL.
+constexpr std::size_t kMaxText = 255;
+
+// The file as the three reads see it: the block of fin's bytes being scanned,
+// and the stream's good state as those reads define it. The byte at end is
+// always a NUL, which stops every scan, so the scans test for the end of the
+// block only where they stop.
+struct SInput {
+  std::ifstream fin;
+  std::unique_ptr<char[]> block;  // blockSize bytes and the NUL
+  std::size_t blockSize = 0;
+  const char* pos = nullptr;
+  const char* end = nullptr;
+  bool lastBlock = false;  // fin has nothing after the current block
+  bool good = true;
+  std::string number;  // a number that runs across blocks, gathered
+};
+
+// Moves on to the next block once the current one is used up; false at the
+// end of the file. A read error ends the file like a short read does.
+bool Refill(SInput& in) {
+  if (in.lastBlock) return false;
+  char* block = in.block.get();
+  in.fin.read(block, static_cast<std::streamsize>(in.blockSize));
+  const auto n = static_cast<std::size_t>(in.fin.gcount());
+  block[n] = '\0';
+  in.lastBlock = n < in.blockSize;
+  in.pos = block;
+  in.end = block + n;
+  return n > 0;
+}
+
+// The classic locale's whitespace: space, \t, \n, \v, \f and \r.
+bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+
+// What ends a word.
+bool IsDelimiter(char c) { return IsSpace(c) || c == '\0'; }
+
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// Skips whitespace; false when the file ends first.
+bool SkipSpace(SInput& in) {
+  for (;;) {
+    while (IsSpace(*in.pos)) ++in.pos;
+    if (in.pos < in.end) return true;
+    if (!Refill(in)) return false;
+  }
+}
+
+// Takes the characters up to the next line feed, which is consumed and not
+// stored. The end of the file before a line feed, or a 256th character, fails.
+void ReadLine(SInput& in, char* str) {
+  std::size_t n = 0;
+  for (;;) {
+    if (in.pos == in.end && !Refill(in)) {
+      in.good = false;
+      break;
+    }
+    const char c = *in.pos;
+    if (c == '\n') {
+      ++in.pos;
+      break;
+    }
+    if (n == kMaxText) {
+      in.good = false;
+      break;
+    }
+    str[n++] = c;
+    ++in.pos;
+  }
+  str[n] = '\0';
+}
+
+// Takes the next word: up to whitespace, a NUL byte or the end of the file,
+// and at most 255 characters (a longer word goes on as the next word). Fails
+// when there is no word, and when the word meets the end of the file.
+void ReadWord(SInput& in, char* str) {
+  std::size_t n = 0;
+  if (in.good && (!SkipSpace(in) || *in.pos == '\0')) in.good = false;
+  while (in.good) {
+    const char* p = in.pos;
+    const char* limit = p + std::min(kMaxText - n, static_cast<std::size_t>(in.end - p));
+    while (p < limit && !IsDelimiter(*p)) ++p;
+    std::memcpy(str + n, in.pos, static_cast<std::size_t>(p - in.pos));
+    n += static_cast<std::size_t>(p - in.pos);
+    in.pos = p;
+    if (p < in.end && (n == kMaxText || IsDelimiter(*p))) break;
+    if (!Refill(in)) {
+      in.good = false;
+      break;
+    }
+    if (n == kMaxText) break;
+  }
+  str[n] = '\0';
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Beyond this, an exponent's digits only decide overflow or underflow, which
+// the full conversion does.
+constexpr int kExponentCap = 1000000;
+
+// Scans the number grammar at p: an optional sign; digits with an optional
+// full stop and fraction, at least one digit in all; an optional exponent of
+// e or E, an optional sign and at least one digit. The text must end in a
+// character no number holds. Returns where the number stops: the first
+// character that cannot continue it. ok tells whether a complete number
+// within double's range was scanned, and value then holds it, correctly
+// rounded.
+const char* ScanNumber(const char* p, double& value, bool& ok) {
+  ok = false;
+  // Signs are taken without a branch: they follow no pattern a branch
+  // predictor could learn.
+  const char* text = p + (*p == '+');  // the library takes no "+"
+  const bool negative = *p == '-';
+  p += IsSign(*p);
+
+  // Nineteen digits fit the accumulator; longer runs go to the library.
+  std::uint64_t digits = 0;
+  const char* start = p;
+  while (IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+  std::size_t total = static_cast<std::size_t>(p - start);
+  std::size_t fraction = 0;
+  if (*p == '.') {
+    start = ++p;
+    while (IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    fraction = static_cast<std::size_t>(p - start);
+    total += fraction;
+  }
+  if (total == 0) return p;
+
+  int exponent = 0;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    const int exponentSign = *p == '-' ? -1 : 1;
+    p += IsSign(*p);
+    if (!IsDigit(*p)) return p;
+    while (IsDigit(*p)) exponent = std::min(exponent * 10 + (*p++ - '0'), kExponentCap);
+    exponent *= exponentSign;
+  }
+
+  // A significand of at most 2^53 and a power of ten of at most 10^22 are
+  // both exact in double, so one multiplication or division rounds correctly.
+  if (total <= 19) {
+    const int scale = exponent - static_cast<int>(fraction);
+    if (digits == 0 || (digits <= std::uint64_t(1) << 53 && scale >= -22 && scale <= 22)) {
+      double magnitude = static_cast<double>(digits);
+      if (digits != 0) {
+        magnitude = scale < 0 ? magnitude / kPowersOfTen[-scale] : magnitude * kPowersOfTen[scale];
+      }
+      value = std::copysign(magnitude, negative ? -1.0 : 1.0);
+      ok = true;
+      return p;
+    }
+  }
+  // The library converts any length correctly rounded, keeps subnormal
+  // values, and reports overflow and underflow to zero as out of range.
+  ok = std::from_chars(text, p, value).ec == std::errc();
+  return p;
+}
+
+// The same grammar as a state machine over one character at a time, for a
+// number that runs across blocks.
+enum ENumberState : unsigned char {
+  kStart, kSign, kInt, kLeadDot, kFrac, kExp, kExpSign, kExpDigits, kStop
+};
+enum ENumberClass : unsigned char { kDigit, kPlusMinus, kDot, kE, kOther };
+
+constexpr unsigned char kNext[kStop][kOther + 1] = {
+    // digit      sign       dot        e or E  other
+    {kInt,       kSign,     kLeadDot,  kStop,  kStop},  // kStart
+    {kInt,       kStop,     kLeadDot,  kStop,  kStop},  // kSign
+    {kInt,       kStop,     kFrac,     kExp,   kStop},  // kInt
+    {kFrac,      kStop,     kStop,     kStop,  kStop},  // kLeadDot
+    {kFrac,      kStop,     kStop,     kExp,   kStop},  // kFrac
+    {kExpDigits, kExpSign,  kStop,     kStop,  kStop},  // kExp
+    {kExpDigits, kStop,     kStop,     kStop,  kStop},  // kExpSign
+    {kExpDigits, kStop,     kStop,     kStop,  kStop},  // kExpDigits
+};
+
+ENumberClass NumberClass(char c) {
+  if (IsDigit(c)) return kDigit;
+  if (c == '+' || c == '-') return kPlusMinus;
+  if (c == '.') return kDot;
+  if (c == 'e' || c == 'E') return kE;
+  return kOther;
+}
+
+// A number that reaches the end of the block: its characters are gathered
+// into in.number across blocks. False when the file ends first.
+bool GatherNumber(SInput& in) {
+  in.number.clear();
+  unsigned char state = kStart;
+  for (;;) {
+    for (; in.pos < in.end; ++in.pos) {
+      state = kNext[state][NumberClass(*in.pos)];
+      if (state == kStop) return true;
+      in.number += *in.pos;
+    }
+    if (!Refill(in)) return false;
+  }
+}
+
+// Takes a number, converted to double and narrowed to float. Fails when no
+// number can be formed, when its value lies outside double's range, and when
+// the end of the file is met, even right after a complete number. The
+// character that ends the number stays for the next read.
+void ReadNumber(SInput& in, float& number) {
+  if (!in.good) return;
+  if (!SkipSpace(in)) {
+    in.good = false;
+    return;
+  }
+  double value;
+  bool ok;
+  const char* stop = ScanNumber(in.pos, value, ok);
+  if (stop < in.end) {
+    in.pos = stop;
+  } else if (GatherNumber(in)) {
+    ScanNumber(in.number.c_str(), value, ok);
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    in.good = false;
+    return;
+  }
+  number = static_cast<float>(value);
+}
+
+// Three numbers in a row; the caller tests the stream once, after the third.
+void ReadRow(SInput& in, SVector3& v) {
+  ReadNumber(in, v.x);
+  ReadNumber(in, v.y);
+  ReadNumber(in, v.z);
+}
+
+void Expect(const SInput& in, const char* message) {
+  if (!in.good) throw LoadError(message);
+}
+
+// A facet from its second word to its third vertex.
+STriangle ReadFacetVertices(SInput& in, char* str) {
+  STriangle tri;
+  ReadWord(in, str);
+  Expect(in, kMsgNoNormal);
+  ReadRow(in, tri.normal);
+  Expect(in, kMsgBadNormal);
+  ReadWord(in, str);
+  Expect(in, kMsgNoOuter);
+  ReadWord(in, str);
+  Expect(in, kMsgNoLoop);
+  ReadWord(in, str);
+  Expect(in, kMsgNoVertex);
+  ReadRow(in, tri.vertex1);
+  Expect(in, kMsgBadVertex1);
+  ReadWord(in, str);
+  Expect(in, kMsgNoVertex);
+  ReadRow(in, tri.vertex2);
+  Expect(in, kMsgBadVertex2);
+  ReadWord(in, str);
+  Expect(in, kMsgNoVertex);
+  ReadRow(in, tri.vertex3);
+  Expect(in, kMsgBadVertex3);
+  return tri;
+}
+
+// An array of n triangles from new[], advised for huge pages: every array
+// here is written front to back right after it is made.
+STriangle* NewTriangles(std::size_t n) {
+  STriangle* tris = new STriangle[n];
+  AdviseHugePages(tris, n * sizeof(STriangle));
+  return tris;
+}
+
+// triLst: the complete facets read so far, in an array that doubles when full.
+struct STriangleList {
+  std::unique_ptr<STriangle[]> items;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
+
+void Append(STriangleList& triLst, const STriangle& tri) {
+  if (triLst.size == triLst.capacity) {
+    // The count is a signed 32-bit value; more facets than it holds are
+    // treated like memory that cannot be had.
+    constexpr std::size_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+    if (triLst.size == kMaxCount) throw std::bad_alloc();
+    const std::size_t capacity = std::min(std::max<std::size_t>(2 * triLst.capacity, 1024), kMaxCount);
+    std::unique_ptr<STriangle[]> items(NewTriangles(capacity));
+    std::copy(triLst.items.get(), triLst.items.get() + triLst.size, items.get());
+    triLst.items = std::move(items);
+    triLst.capacity = capacity;
+  }
+  triLst.items[triLst.size++] = tri;
+}
+
+}  // namespace
+
+STriangle* LoadAsciiSTLInBlocks(const char* fileName, std::int32_t* count,
+                                std::size_t blockSize) {
+  try {
+    if (!fileName) throw LoadError(kMsgBadArgument);
+
+    SInput in;
+    if (!IsDirectory(fileName)) in.fin.open(fileName, std::ios::in | std::ios::binary);
+    if (!in.fin.good()) throw LoadError(kMsgCannotOpen);
+    in.block.reset(new char[blockSize + 1]);
+    in.block[0] = '\0';
+    in.blockSize = blockSize;
+    in.pos = in.end = in.block.get();
+
+    char str[kMaxText + 1];
+    ReadLine(in, str);
+    Expect(in, kMsgNoContent);
+    if (std::strncmp(str, "solid", 5) != 0) throw LoadError(kMsgNoSolid);
+
+    STriangleList triLst;
+    for (;;) {
+      ReadWord(in, str);
+      if (std::strncmp(str, "endsolid", 8) == 0) break;
+      STriangle tri = ReadFacetVertices(in, str);
+      ComputeFacetNormal(tri);
+      Append(triLst, tri);
+      ReadWord(in, str);
+      Expect(in, kMsgNoEndloop);
+      ReadWord(in, str);
+      Expect(in, kMsgNoEndfacet);
+    }
+
+    in.fin.clear();
+    in.fin.close();
+    *count = static_cast<std::int32_t>(triLst.size);
+    if (triLst.size == 0) return nullptr;
+    STriangle* result = NewTriangles(triLst.size);
+    std::copy(triLst.items.get(), triLst.items.get() + triLst.size, result);
+    return result;
+  } catch (const LoadError& error) {
+    ReportLoadFailure(error, count);
+  } catch (const std::bad_alloc&) {
+    ReportLoadFailure(LoadError(kMsgOutOfMemory), count);
+  }
+  return nullptr;
+}
+
+STriangle* LoadAsciiSTL(const char* fileName, std::int32_t* count) {
+  return LoadAsciiSTLInBlocks(fileName, count, kAsciiBlockSize);
+}

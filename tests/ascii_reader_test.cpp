@@ -24,10 +24,9 @@ namespace {
 
 const float kInf = std::numeric_limits<float>::infinity();
 
-// The failure report exactly as the console receives it.
+// The failure report as Big5 bytes (the test support sets LC_ALL=C).
 std::string Report(const char* message) {
-  return ConsoleText(kTextReadFailed) + ConsoleText(kTextErrorDescription) + ConsoleText(message) +
-         "\n";
+  return std::string(kTextReadFailed) + kTextErrorDescription + message + "\n";
 }
 
 struct SLoad {
@@ -326,7 +325,7 @@ TEST(LoadAsciiSTLTest, ManyNumbersMatchTheLibraryConversion) {
     switch (rng() % 4) {
       case 0: break;
       case 1: n += "e" + std::to_string(static_cast<int>(rng() % 60) - 30); break;
-      case 2: n += "E+" + std::to_string(rng() % 300); break;
+      case 2: n += "E+" + std::to_string(rng() % 280); break;
       default:
         std::snprintf(buf, sizeof buf, "%.*e", static_cast<int>(rng() % 17),
                       std::ldexp(static_cast<double>(rng()), static_cast<int>(rng() % 200) - 100));

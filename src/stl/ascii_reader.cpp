@@ -325,8 +325,8 @@ STriangle* LoadAsciiSTLInBlocks(const char* fileName, std::int32_t* count,
     if (!fileName) throw LoadError(kMsgBadArgument);
 
     SInput in;
-    if (!IsDirectory(fileName)) in.fin.open(fileName, std::ios::in | std::ios::binary);
-    if (!in.fin.good()) throw LoadError(kMsgCannotOpen);
+    in.fin.open(fileName, std::ios::in | std::ios::binary);
+    if (!in.fin.good() || IsDirectory(fileName)) throw LoadError(kMsgCannotOpen);
     in.block.reset(new char[blockSize + 1]);
     in.block[0] = '\0';
     in.blockSize = blockSize;

@@ -1,11 +1,10 @@
-#include <sys/stat.h>
-
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <new>
 
 #include "console_text.h"
+#include "reader_common.h"
 #include "stl.h"
 
 namespace {
@@ -33,21 +32,14 @@ SVector3 ReadVector(const char* bytes) {
   return {LittleEndianFloat(bytes), LittleEndianFloat(bytes + 4), LittleEndianFloat(bytes + 8)};
 }
 
-// A directory opens like a file on this platform but can never be read as one.
-bool IsDirectory(const char* fileName) {
-  struct stat info;
-  return stat(fileName, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
   try {
     if (!fileName) throw LoadError(kMsgBadArgument);
 
-    std::ifstream fin;
-    if (!IsDirectory(fileName)) fin.open(fileName, std::ios::in | std::ios::binary);
-    if (!fin.good()) throw LoadError(kMsgCannotOpen);
+    std::ifstream fin(fileName, std::ios::in | std::ios::binary);
+    if (!fin.good() || IsDirectory(fileName)) throw LoadError(kMsgCannotOpen);
 
     char tmpBuff[kHeaderSize];
     if (!fin.read(tmpBuff, kHeaderSize).good()) throw LoadError(kMsgBadHeader);

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -19,19 +22,36 @@ namespace {
 // str holds at most this many characters and a NUL.
 constexpr std::size_t kMaxText = 255;
 
+// Zero bytes after the end of a block: the first stops every scan, so scans
+// test for the end of the block only where they stop, and the rest let a scan
+// load whole words and vectors near the end.
+constexpr std::size_t kPadding = 64;
+
+// The index covers this many bytes ahead at a time.
+constexpr std::size_t kIndexWindow = 16384;
+
 // The file as the three reads see it: the block of fin's bytes being scanned,
-// and the stream's good state as those reads define it. The byte at end is
-// always a NUL, which stops every scan, so the scans test for the end of the
-// block only where they stop.
+// and the stream's good state as those reads define it.
+//
+// Beside the byte-by-byte reads runs an index of the whitespace-separated
+// tokens ahead of pos, found in bulk: the offsets in the block of each
+// token's first byte and of the whitespace byte after it. A read that finds
+// its token there takes it whole without scanning for its boundaries. Only
+// tokens that end within the window and hold no NUL byte are indexed; every
+// other read goes byte by byte.
 struct SInput {
   std::ifstream fin;
-  std::unique_ptr<char[]> block;  // blockSize bytes and the NUL
+  std::unique_ptr<char[]> block;  // blockSize bytes and the padding
   std::size_t blockSize = 0;
   const char* pos = nullptr;
   const char* end = nullptr;
   bool lastBlock = false;  // fin has nothing after the current block
   bool good = true;
   std::string number;  // a number that runs across blocks, gathered
+  std::unique_ptr<std::uint32_t[]> tokenStart;
+  std::unique_ptr<std::uint32_t[]> tokenEnd;
+  std::size_t tokenCount = 0;
+  std::size_t nextToken = 0;
 };
 
 // Moves on to the next block once the current one is used up; false at the
@@ -41,10 +61,11 @@ bool Refill(SInput& in) {
   char* block = in.block.get();
   in.fin.read(block, static_cast<std::streamsize>(in.blockSize));
   const auto n = static_cast<std::size_t>(in.fin.gcount());
-  block[n] = '\0';
+  std::memset(block + n, 0, kPadding);
   in.lastBlock = n < in.blockSize;
   in.pos = block;
   in.end = block + n;
+  in.tokenCount = in.nextToken = 0;
   return n > 0;
 }
 
@@ -57,6 +78,79 @@ bool IsDelimiter(char c) { return IsSpace(c) || c == '\0'; }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// Bit i is set when byte i of the 64 at p is whitespace.
+std::uint64_t SpaceMask(const char* p) {
+#if defined(__SSE2__)
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    // \t to \r: bytes that, less 9, are at most 4 as unsigned values.
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(4)), x);
+    const __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+    mask |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(space))) << (16 * i);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= std::uint64_t(IsSpace(p[i])) << i;
+  return mask;
+#endif
+}
+
+// Indexes the tokens from pos on that end before the window's limit, the
+// block's end or the first NUL byte, whichever comes first. A token may
+// begin right at pos, even when pos is inside a run of word characters: the
+// next read starts there as well.
+void IndexTokens(SInput& in) {
+  const char* block = in.block.get();
+  std::size_t limit = std::min(static_cast<std::size_t>(in.end - in.pos), kIndexWindow);
+  if (const void* nul = std::memchr(in.pos, '\0', limit)) {
+    limit = static_cast<std::size_t>(static_cast<const char*>(nul) - in.pos);
+  }
+  std::size_t starts = 0;
+  std::size_t ends = 0;
+  std::uint64_t before = 1;  // whether the byte before the chunk is whitespace
+  for (std::size_t at = 0; at < limit; at += 64) {
+    const std::uint64_t space = SpaceMask(in.pos + at);
+    const std::uint64_t afterSpace = space << 1 | before;
+    before = space >> 63;
+    const std::uint64_t within = limit - at >= 64 ? ~std::uint64_t(0)
+                                                  : (std::uint64_t(1) << (limit - at)) - 1;
+    std::uint64_t first = ~space & afterSpace & within;
+    std::uint64_t after = space & ~afterSpace & within;
+    const auto offset = static_cast<std::uint32_t>(in.pos + at - block);
+    for (; first; first &= first - 1) {
+      in.tokenStart[starts++] = offset + static_cast<std::uint32_t>(__builtin_ctzll(first));
+    }
+    for (; after; after &= after - 1) {
+      in.tokenEnd[ends++] = offset + static_cast<std::uint32_t>(__builtin_ctzll(after));
+    }
+  }
+  in.tokenCount = ends;  // a last token without its whitespace is left out
+  in.nextToken = 0;
+}
+
+// The next token in the index, indexing what lies ahead once the index is
+// used up; false when there is none.
+bool IndexedToken(SInput& in, const char*& start, const char*& stop) {
+  if (in.nextToken == in.tokenCount) IndexTokens(in);
+  if (in.nextToken == in.tokenCount) return false;
+  start = in.block.get() + in.tokenStart[in.nextToken];
+  stop = in.block.get() + in.tokenEnd[in.nextToken];
+  return true;
+}
+
+// After a read that went byte by byte within the block: drops the tokens it
+// passed, and cuts the token it stopped in to what is left of it.
+void Resync(SInput& in) {
+  const auto at = static_cast<std::uint32_t>(in.pos - in.block.get());
+  while (in.nextToken < in.tokenCount && in.tokenEnd[in.nextToken] <= at) ++in.nextToken;
+  if (in.nextToken < in.tokenCount && in.tokenStart[in.nextToken] < at) {
+    in.tokenStart[in.nextToken] = at;
+  }
+}
 
 // Skips whitespace; false when the file ends first.
 bool SkipSpace(SInput& in) {
@@ -95,6 +189,15 @@ void ReadLine(SInput& in, char* str) {
 // and at most 255 characters (a longer word goes on as the next word). Fails
 // when there is no word, and when the word meets the end of the file.
 void ReadWord(SInput& in, char* str) {
+  const char* start;
+  const char* stop;
+  if (in.good && IndexedToken(in, start, stop) && std::size_t(stop - start) <= kMaxText) {
+    std::memcpy(str, start, static_cast<std::size_t>(stop - start));
+    str[stop - start] = '\0';
+    in.pos = stop;
+    ++in.nextToken;
+    return;
+  }
   std::size_t n = 0;
   if (in.good && (!SkipSpace(in) || *in.pos == '\0')) in.good = false;
   while (in.good) {
@@ -112,6 +215,7 @@ void ReadWord(SInput& in, char* str) {
     if (n == kMaxText) break;
   }
   str[n] = '\0';
+  Resync(in);
 }
 
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -229,14 +333,22 @@ bool GatherNumber(SInput& in) {
 // character that ends the number stays for the next read.
 void ReadNumber(SInput& in, float& number) {
   if (!in.good) return;
-  if (!SkipSpace(in)) {
-    in.good = false;
-    return;
-  }
   double value;
   bool ok;
-  const char* stop = ScanNumber(in.pos, value, ok);
-  if (stop < in.end) {
+  const char* start;
+  const char* stop;
+  if (IndexedToken(in, start, stop)) {
+    // The token ends in whitespace, so the number ends within it; what it
+    // leaves of the token is the next token.
+    in.pos = ScanNumber(start, value, ok);
+    if (in.pos == stop) {
+      ++in.nextToken;
+    } else {
+      in.tokenStart[in.nextToken] = static_cast<std::uint32_t>(in.pos - in.block.get());
+    }
+  } else if (!SkipSpace(in)) {
+    ok = false;
+  } else if ((stop = ScanNumber(in.pos, value, ok)) < in.end) {
     in.pos = stop;
   } else if (GatherNumber(in)) {
     ScanNumber(in.number.c_str(), value, ok);
@@ -327,10 +439,11 @@ STriangle* LoadAsciiSTLInBlocks(const char* fileName, std::int32_t* count,
     SInput in;
     in.fin.open(fileName, std::ios::in | std::ios::binary);
     if (!in.fin.good() || IsDirectory(fileName)) throw LoadError(kMsgCannotOpen);
-    in.block.reset(new char[blockSize + 1]);
-    in.block[0] = '\0';
+    in.block.reset(new char[blockSize + kPadding]());
     in.blockSize = blockSize;
     in.pos = in.end = in.block.get();
+    in.tokenStart.reset(new std::uint32_t[kIndexWindow / 2 + 1]);
+    in.tokenEnd.reset(new std::uint32_t[kIndexWindow / 2 + 1]);
 
     char str[kMaxText + 1];
     ReadLine(in, str);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,6 +12,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "console_text.h"
 #include "reader_common.h"
@@ -192,8 +192,15 @@ void ReadWord(SInput& in, char* str) {
   const char* start;
   const char* stop;
   if (in.good && IndexedToken(in, start, stop) && std::size_t(stop - start) <= kMaxText) {
-    std::memcpy(str, start, static_cast<std::size_t>(stop - start));
-    str[stop - start] = '\0';
+    // Short words, the usual keywords, move as one fixed-size copy; the
+    // padding makes the bytes past a word near the block's end readable.
+    const auto n = static_cast<std::size_t>(stop - start);
+    if (n < 16) {
+      std::memcpy(str, start, 16);
+    } else {
+      std::memcpy(str, start, n);
+    }
+    str[n] = '\0';
     in.pos = stop;
     ++in.nextToken;
     return;
@@ -226,6 +233,21 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // the full conversion does.
 constexpr int kExponentCap = 1000000;
 
+// The library's conversion, correctly rounded for any length of text. It
+// keeps subnormal values and reports overflow and underflow to zero as out of
+// range. Kept out of line: it is rare, and the scan around it is hot.
+__attribute__((noinline)) bool FullConversion(const char* first, const char* last,
+                                              double& value) {
+  return std::from_chars(first + (*first == '+'), last, value).ec == std::errc();
+}
+
+// Takes the digits at p into digits; returns how many there were.
+std::size_t TakeDigits(const char*& p, std::uint64_t& digits) {
+  const char* start = p;
+  for (unsigned d; (d = static_cast<unsigned char>(*p - '0')) < 10; ++p) digits = digits * 10 + d;
+  return static_cast<std::size_t>(p - start);
+}
+
 // Scans the number grammar at p: an optional sign; digits with an optional
 // full stop and fraction, at least one digit in all; an optional exponent of
 // e or E, an optional sign and at least one digit. The text must end in a
@@ -235,22 +257,19 @@ constexpr int kExponentCap = 1000000;
 // rounded.
 const char* ScanNumber(const char* p, double& value, bool& ok) {
   ok = false;
+  const char* first = p;
   // Signs are taken without a branch: they follow no pattern a branch
   // predictor could learn.
-  const char* text = p + (*p == '+');  // the library takes no "+"
   const bool negative = *p == '-';
   p += IsSign(*p);
 
   // Nineteen digits fit the accumulator; longer runs go to the library.
   std::uint64_t digits = 0;
-  const char* start = p;
-  while (IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
-  std::size_t total = static_cast<std::size_t>(p - start);
+  std::size_t total = TakeDigits(p, digits);
   std::size_t fraction = 0;
   if (*p == '.') {
-    start = ++p;
-    while (IsDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
-    fraction = static_cast<std::size_t>(p - start);
+    ++p;
+    fraction = TakeDigits(p, digits);
     total += fraction;
   }
   if (total == 0) return p;
@@ -258,11 +277,13 @@ const char* ScanNumber(const char* p, double& value, bool& ok) {
   int exponent = 0;
   if (*p == 'e' || *p == 'E') {
     ++p;
-    const int exponentSign = *p == '-' ? -1 : 1;
+    const int negativeExponent = -(*p == '-');
     p += IsSign(*p);
     if (!IsDigit(*p)) return p;
-    while (IsDigit(*p)) exponent = std::min(exponent * 10 + (*p++ - '0'), kExponentCap);
-    exponent *= exponentSign;
+    for (unsigned d; (d = static_cast<unsigned char>(*p - '0')) < 10; ++p) {
+      exponent = std::min(exponent * 10 + static_cast<int>(d), kExponentCap);
+    }
+    exponent = (exponent ^ negativeExponent) - negativeExponent;
   }
 
   // A significand of at most 2^53 and a power of ten of at most 10^22 are
@@ -274,14 +295,13 @@ const char* ScanNumber(const char* p, double& value, bool& ok) {
       if (digits != 0) {
         magnitude = scale < 0 ? magnitude / kPowersOfTen[-scale] : magnitude * kPowersOfTen[scale];
       }
-      value = std::copysign(magnitude, negative ? -1.0 : 1.0);
+      static constexpr double kSigns[] = {1.0, -1.0};
+      value = magnitude * kSigns[negative];
       ok = true;
       return p;
     }
   }
-  // The library converts any length correctly rounded, keeps subnormal
-  // values, and reports overflow and underflow to zero as out of range.
-  ok = std::from_chars(text, p, value).ec == std::errc();
+  ok = FullConversion(first, p, value);
   return p;
 }
 
@@ -407,26 +427,37 @@ STriangle* NewTriangles(std::size_t n) {
   return tris;
 }
 
-// triLst: the complete facets read so far, in an array that doubles when full.
+// triLst: the complete facets read so far, in file order, in chunks of a
+// fixed size, so that growing never moves what is already there.
+constexpr std::size_t kChunkSize = std::size_t(1) << 16;
+
 struct STriangleList {
-  std::unique_ptr<STriangle[]> items;
+  std::vector<std::unique_ptr<STriangle[]>> chunks;
   std::size_t size = 0;
-  std::size_t capacity = 0;
 };
 
 void Append(STriangleList& triLst, const STriangle& tri) {
-  if (triLst.size == triLst.capacity) {
+  if (triLst.size % kChunkSize == 0) {
     // The count is a signed 32-bit value; more facets than it holds are
     // treated like memory that cannot be had.
-    constexpr std::size_t kMaxCount = std::numeric_limits<std::int32_t>::max();
-    if (triLst.size == kMaxCount) throw std::bad_alloc();
-    const std::size_t capacity = std::min(std::max<std::size_t>(2 * triLst.capacity, 1024), kMaxCount);
-    std::unique_ptr<STriangle[]> items(NewTriangles(capacity));
-    std::copy(triLst.items.get(), triLst.items.get() + triLst.size, items.get());
-    triLst.items = std::move(items);
-    triLst.capacity = capacity;
+    if (triLst.size == std::size_t(std::numeric_limits<std::int32_t>::max())) {
+      throw std::bad_alloc();
+    }
+    std::unique_ptr<STriangle[]> chunk(NewTriangles(kChunkSize));
+    triLst.chunks.push_back(std::move(chunk));
   }
-  triLst.items[triLst.size++] = tri;
+  triLst.chunks.back()[triLst.size % kChunkSize] = tri;
+  ++triLst.size;
+}
+
+// The list copied into one array of exactly its size.
+STriangle* ToArray(const STriangleList& triLst) {
+  STriangle* result = NewTriangles(triLst.size);
+  for (std::size_t i = 0; i < triLst.chunks.size(); ++i) {
+    const std::size_t n = std::min(kChunkSize, triLst.size - i * kChunkSize);
+    std::copy(triLst.chunks[i].get(), triLst.chunks[i].get() + n, result + i * kChunkSize);
+  }
+  return result;
 }
 
 }  // namespace
@@ -466,10 +497,7 @@ STriangle* LoadAsciiSTLInBlocks(const char* fileName, std::int32_t* count,
     in.fin.clear();
     in.fin.close();
     *count = static_cast<std::int32_t>(triLst.size);
-    if (triLst.size == 0) return nullptr;
-    STriangle* result = NewTriangles(triLst.size);
-    std::copy(triLst.items.get(), triLst.items.get() + triLst.size, result);
-    return result;
+    return triLst.size > 0 ? ToArray(triLst) : nullptr;
   } catch (const LoadError& error) {
     ReportLoadFailure(error, count);
   } catch (const std::bad_alloc&) {

@@ -169,6 +169,9 @@ std::vector<STextCase> TextCases() {
       {"normal keyword of 256 characters goes on as the next word",
        head + "facet " + std::string(256, 'n') + " 0 0 0 outer loop vertex 0 0 0 vertex 1 0 0 "
        "vertex 0 1 0 endloop endfacet endsolid\n", kMsgBadNormal, {}},
+      {"what a keyword of 256 characters leaves is the next read's",
+       head + "facet normal 0 0 0 outer loop " + std::string(255, 'v') + "5 6 7 vertex 1 0 0 "
+       "vertex 0 1 0 endloop endfacet endsolid\n", nullptr, {Tri({5, 6, 7}, {1, 0, 0}, {0, 1, 0})}},
       {"word of 510 characters is two words",
        head + std::string(510, 'f') + " 0 0 0 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 "
        "endloop endfacet endsolid\n", nullptr, {kA}},
@@ -348,7 +351,7 @@ TEST(LoadAsciiSTLTest, ManyNumbersMatchTheLibraryConversion) {
     for (int k = 0; k < 9; ++k) f[k] = static_cast<float>(std::strtod(numbers[i + k].c_str(), nullptr));
     want.push_back(Tri({f[0], f[1], f[2]}, {f[3], f[4], f[5]}, {f[6], f[7], f[8]}));
   }
-  for (const std::size_t blockSize : {kAsciiBlockSize, std::size_t(7)}) {
+  for (const std::size_t blockSize : {kAsciiBlockSize, std::size_t(7), std::size_t(4093)}) {
     ExpectOutcome(LoadText(text, blockSize), nullptr, want, "blocks of " + std::to_string(blockSize));
   }
 }

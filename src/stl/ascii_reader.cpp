@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -13,6 +10,10 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console_text.h"
 #include "reader_common.h"
@@ -142,16 +143,6 @@ bool IndexedToken(SInput& in, const char*& start, const char*& stop) {
   return true;
 }
 
-// After a read that went byte by byte within the block: drops the tokens it
-// passed, and cuts the token it stopped in to what is left of it.
-void Resync(SInput& in) {
-  const auto at = static_cast<std::uint32_t>(in.pos - in.block.get());
-  while (in.nextToken < in.tokenCount && in.tokenEnd[in.nextToken] <= at) ++in.nextToken;
-  if (in.nextToken < in.tokenCount && in.tokenStart[in.nextToken] < at) {
-    in.tokenStart[in.nextToken] = at;
-  }
-}
-
 // Skips whitespace; false when the file ends first.
 bool SkipSpace(SInput& in) {
   for (;;) {
@@ -191,18 +182,22 @@ void ReadLine(SInput& in, char* str) {
 void ReadWord(SInput& in, char* str) {
   const char* start;
   const char* stop;
-  if (in.good && IndexedToken(in, start, stop) && std::size_t(stop - start) <= kMaxText) {
+  if (in.good && IndexedToken(in, start, stop)) {
     // Short words, the usual keywords, move as one fixed-size copy; the
     // padding makes the bytes past a word near the block's end readable.
-    const auto n = static_cast<std::size_t>(stop - start);
+    const std::size_t n = std::min(static_cast<std::size_t>(stop - start), kMaxText);
     if (n < 16) {
       std::memcpy(str, start, 16);
     } else {
       std::memcpy(str, start, n);
     }
     str[n] = '\0';
-    in.pos = stop;
-    ++in.nextToken;
+    in.pos = start + n;
+    if (in.pos == stop) {
+      ++in.nextToken;
+    } else {
+      in.tokenStart[in.nextToken] += kMaxText;  // the rest is the next word
+    }
     return;
   }
   std::size_t n = 0;
@@ -219,10 +214,8 @@ void ReadWord(SInput& in, char* str) {
       in.good = false;
       break;
     }
-    if (n == kMaxText) break;
   }
   str[n] = '\0';
-  Resync(in);
 }
 
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -326,7 +319,7 @@ constexpr unsigned char kNext[kStop][kOther + 1] = {
 
 ENumberClass NumberClass(char c) {
   if (IsDigit(c)) return kDigit;
-  if (c == '+' || c == '-') return kPlusMinus;
+  if (IsSign(c)) return kPlusMinus;
   if (c == '.') return kDot;
   if (c == 'e' || c == 'E') return kE;
   return kOther;
@@ -470,7 +463,8 @@ STriangle* LoadAsciiSTLInBlocks(const char* fileName, std::int32_t* count,
     SInput in;
     in.fin.open(fileName, std::ios::in | std::ios::binary);
     if (!in.fin.good() || IsDirectory(fileName)) throw LoadError(kMsgCannotOpen);
-    in.block.reset(new char[blockSize + kPadding]());
+    in.block.reset(new char[blockSize + kPadding]);
+    std::memset(in.block.get(), 0, kPadding);  // the empty block before the first read
     in.blockSize = blockSize;
     in.pos = in.end = in.block.get();
     in.tokenStart.reset(new std::uint32_t[kIndexWindow / 2 + 1]);

@@ -11,6 +11,6 @@
 // read calls, sets the pace.
 constexpr std::size_t kAsciiBlockSize = std::size_t(1) << 20;
 
-// LoadAsciiSTL, reading blockSize (> 0) bytes at a time.
+// LoadAsciiSTL, reading blockSize bytes at a time (at least 1, at most 4 GiB).
 STriangle* LoadAsciiSTLInBlocks(const char* fileName, std::int32_t* count,
                                 std::size_t blockSize);

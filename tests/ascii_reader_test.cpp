@@ -160,6 +160,12 @@ std::vector<STextCase> TextCases() {
       {"number run into the next word",
        head + "facet normal 0 0 1.0outer loop vertex 0 0 1.0vertex 1 0 0 vertex 0 1 0 endloop "
        "endfacet endsolid\n", nullptr, {Tri({0, 0, 1}, {1, 0, 0}, {0, 1, 0})}},
+      {"scientific form with a letter inside reads up to the letter",
+       head + "facet normal 0 0 0 outer loop vertex 0 0 1.2x4567e+00 1 0 0 vertex 0 1 0 endloop "
+       "endfacet endsolid\n", nullptr, {Tri({0, 0, 1.2f}, {1, 0, 0}, {0, 1, 0})}},
+      {"scientific form with a colon in the exponent reads up to the colon",
+       head + "facet normal 0 0 0 outer loop vertex 0 0 1.500000e+0: 1 0 0 vertex 0 1 0 endloop "
+       "endfacet endsolid\n", nullptr, {Tri({0, 0, 1.5f}, {1, 0, 0}, {0, 1, 0})}},
       {"hexadecimal reads as 0 and a word",
        head + "facet normal 0 0 0 outer loop vertex 0 0 0 vertex 1 0 0x1p3 0 1 0 endloop "
        "endfacet endsolid\n", nullptr, {kA}},
@@ -240,6 +246,14 @@ const SNumberCase kNumberCases[] = {
     {"1.000000e+000", true, 1.0f},
     {"-2.5E-3", true, static_cast<float>(-2.5E-3)},
     {"1E3", true, 1000.0f},
+    {"+1.5e+05", true, 150000.0f},
+    {"1.000000e-005", true, static_cast<float>(1e-5)},
+    {"-0.000000e+00", true, -0.0f},
+    {"9.9999999E+022", true, static_cast<float>(9.9999999E+022)},
+    {"1.2345678e-15", true, static_cast<float>(1.2345678e-15)},
+    {"1.2345678e-16", true, static_cast<float>(1.2345678e-16)},
+    {"7.000000e+100", true, kInf},
+    {"1.25e+123", true, kInf},
     {"+5", true, 5.0f},
     {".5", true, 0.5f},
     {"5.", true, 5.0f},

@@ -298,6 +298,69 @@ const char* ScanNumber(const char* p, double& value, bool& ok) {
   return p;
 }
 
+std::uint64_t Load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// 0x80 in each byte of w that is not a digit (each byte tested on its own:
+// no carry crosses from one byte to the next).
+std::uint64_t NonDigitBytes(std::uint64_t w) {
+  const std::uint64_t low = w & 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t digits =
+      (low + 0x5050505050505050ull) & ~(low + 0x4646464646464646ull) & ~w;  // 0x30 to 0x39
+  return ~digits & 0x8080808080808080ull;
+}
+
+// The value of the digits in the first n (1 to 8) bytes of w, in file order.
+std::uint64_t DigitsValue(std::uint64_t w, unsigned n) {
+  std::uint64_t v = (w - 0x3030303030303030ull) << (8 * (8 - n));
+  v = v * 10 + (v >> 8);  // pairs
+  return ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+          ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
+}
+
+// The form exporters write with %e, taken whole from a token [start, stop):
+// an optional sign, one digit, a full stop, one to seven digits, e or E, a
+// sign and two digits, or three beginning with 0. Its value is found without
+// a loop over the characters; false for any other token, which ScanNumber
+// then reads.
+bool ScanScientific(const char* start, const char* stop, double& value) {
+  if (stop - start < 7) return false;  // the shortest is 0.0e+00
+  const char* p = start + IsSign(*start);
+  unsigned exponentDigits;
+  if (IsSign(stop[-3]) && (stop[-4] | 0x20) == 'e') {
+    exponentDigits = 2;
+  } else if (IsSign(stop[-4]) && (stop[-5] | 0x20) == 'e' && stop[-3] == '0') {
+    exponentDigits = 3;
+  } else {
+    return false;
+  }
+  const std::size_t length = static_cast<std::size_t>(stop - p);
+  if (length < 5 + exponentDigits || length > 11 + exponentDigits || p[1] != '.' ||
+      !IsDigit(stop[-1]) || !IsDigit(stop[-2])) {
+    return false;
+  }
+  // The leading digit and the fraction, with the full stop squeezed out.
+  const unsigned n = static_cast<unsigned>(length - 3 - exponentDigits);
+  const std::uint64_t w = (Load8(p) & 0xFF) | (Load8(p + 1) & ~std::uint64_t(0xFF));
+  const std::uint64_t mask = n == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * n)) - 1;
+  if (NonDigitBytes(w) & mask) return false;
+
+  int exponent = (stop[-2] - '0') * 10 + (stop[-1] - '0');
+  const int negativeExponent = -(*(stop - exponentDigits - 1) == '-');
+  exponent = (exponent ^ negativeExponent) - negativeExponent;
+  const int scale = exponent - static_cast<int>(n - 1);
+  if (scale < -22 || scale > 22) return false;
+  // At most eight digits: exact, and so is the power of ten.
+  const double magnitude = static_cast<double>(DigitsValue(w, n));
+  static constexpr double kSigns[] = {1.0, -1.0};
+  value = (scale < 0 ? magnitude / kPowersOfTen[-scale] : magnitude * kPowersOfTen[scale]) *
+          kSigns[*start == '-'];
+  return true;
+}
+
 // The same grammar as a state machine over one character at a time, for a
 // number that runs across blocks.
 enum ENumberState : unsigned char {
@@ -353,7 +416,8 @@ void ReadNumber(SInput& in, float& number) {
   if (IndexedToken(in, start, stop)) {
     // The token ends in whitespace, so the number ends within it; what it
     // leaves of the token is the next token.
-    in.pos = ScanNumber(start, value, ok);
+    ok = ScanScientific(start, stop, value);
+    in.pos = ok ? stop : ScanNumber(start, value, ok);
     if (in.pos == stop) {
       ++in.nextToken;
     } else {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
@@ -23,11 +22,6 @@
 namespace {
 
 const float kInf = std::numeric_limits<float>::infinity();
-
-// The failure report as Big5 bytes (the test support sets LC_ALL=C).
-std::string Report(const char* message) {
-  return std::string(kTextReadFailed) + kTextErrorDescription + message + "\n";
-}
 
 struct SLoad {
   std::unique_ptr<STriangle[]> triangles;
@@ -62,7 +56,7 @@ void ExpectOutcome(const SLoad& load, const char* message, const std::vector<STr
                    const std::string& label) {
   SCOPED_TRACE(label);
   if (message) {
-    EXPECT_EQ(load.out, Report(message));
+    EXPECT_EQ(load.out, LoadFailureReport(message));
     EXPECT_EQ(load.count, 0);
     EXPECT_EQ(load.triangles, nullptr);
     return;
@@ -413,21 +407,21 @@ TEST(LoadAsciiSTLTest, AgreesWithTheBinaryReader) {
   }
 }
 
-// Child side: ends with 0 when the load failed in order under the limit.
+// Child side: ends with 0 when the load failed in order with 32 MB of
+// address space beyond what the process uses: room for the read, not for the
+// list of facets.
 void LoadUnderAddressSpaceLimit(const std::string& path) {
   std::ifstream status("/proc/self/status");
-  std::string line;
-  rlim_t used = 0;
-  while (std::getline(status, line)) {
+  std::uint64_t used = 0;
+  for (std::string line; std::getline(status, line);) {
     if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
   }
-  // Room for the read, not for the list of facets.
-  const rlimit limit = {used + (32u << 20), used + (32u << 20)};
-  if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
-  const SLoad load = Load(path.c_str());
-  const bool ok =
-      load.triangles == nullptr && load.count == 0 && load.out == Report(kMsgOutOfMemory);
-  std::_Exit(ok ? 0 : 1);
+  if (used == 0) std::_Exit(2);
+  ExitUnderAddressSpaceLimit(used + (32u << 20), [&] {
+    const SLoad load = Load(path.c_str());
+    return load.triangles == nullptr && load.count == 0 &&
+           load.out == LoadFailureReport(kMsgOutOfMemory);
+  });
 }
 
 // When the list of facets cannot grow, the load fails in order instead of
@@ -451,7 +445,7 @@ TEST(LoadAsciiSTLTest, NullNameIsReportedAsBadArgument) {
   const SLoad load = Load(nullptr);
   EXPECT_EQ(load.triangles, nullptr);
   EXPECT_EQ(load.count, 0);
-  EXPECT_EQ(load.out, Report(kMsgBadArgument));
+  EXPECT_EQ(load.out, LoadFailureReport(kMsgBadArgument));
 }
 
 TEST(LoadAsciiSTLTest, UnopenablePathsAreReportedAsSuch) {

@@ -322,8 +322,33 @@ TEST(LoadAsciiSTLTest, NumberAtTheEndOfTheFileFails) {
   }
 }
 
-// Numbers of every length and exponent, against the C library's conversion
-// to double narrowed to float.
+// A file of facets whose vertex coordinates are the texts, nine a facet,
+// loaded in blocks of each size: the coordinates must be the C library's
+// conversion to double, narrowed to float.
+void ExpectLibraryConversion(const std::vector<std::string>& numbers,
+                             const std::vector<std::size_t>& blockSizes) {
+  std::string text = "solid numbers\n";
+  std::vector<STriangle> want;
+  for (size_t i = 0; i + 9 <= numbers.size(); i += 9) {
+    text += "  facet normal 0 0 0\n    outer loop\n";
+    float f[9];
+    for (size_t v = 0; v < 9; v += 3) {
+      text += "      vertex " + numbers[i + v] + " " + numbers[i + v + 1] + " " +
+              numbers[i + v + 2] + "\n";
+    }
+    for (int k = 0; k < 9; ++k) {
+      f[k] = static_cast<float>(std::strtod(numbers[i + k].c_str(), nullptr));
+    }
+    want.push_back(Tri({f[0], f[1], f[2]}, {f[3], f[4], f[5]}, {f[6], f[7], f[8]}));
+    text += "    endloop\n  endfacet\n";
+  }
+  text += "endsolid numbers\n";
+  for (const std::size_t blockSize : blockSizes) {
+    ExpectOutcome(LoadText(text, blockSize), nullptr, want, "blocks of " + std::to_string(blockSize));
+  }
+}
+
+// Numbers of every length and exponent.
 TEST(LoadAsciiSTLTest, ManyNumbersMatchTheLibraryConversion) {
   std::mt19937 rng(7);
   std::vector<std::string> numbers;
@@ -344,24 +369,21 @@ TEST(LoadAsciiSTLTest, ManyNumbersMatchTheLibraryConversion) {
     }
     numbers.push_back(n);
   }
-  std::string text = "solid random\n";
-  for (size_t i = 0; i < numbers.size(); i += 9) {
-    text += "facet normal 0 0 0\nouter loop\n";
-    for (size_t v = 0; v < 9; v += 3) {
-      text += "vertex " + numbers[i + v] + " " + numbers[i + v + 1] + " " + numbers[i + v + 2] + "\n";
-    }
-    text += "endloop\nendfacet\n";
+  ExpectLibraryConversion(numbers, {kAsciiBlockSize, 7, 4093});
+}
+
+// The %e form exporters write, whole rows of it across block boundaries.
+TEST(LoadAsciiSTLTest, ScientificFormMatchesTheLibraryConversion) {
+  std::mt19937 rng(5);
+  std::vector<std::string> numbers;
+  char buf[64];
+  for (int i = 0; i < 2000 * 9; ++i) {
+    const double v = std::ldexp(static_cast<double>(rng()) - 2147483648.0,
+                                static_cast<int>(rng() % 120) - 80);
+    std::snprintf(buf, sizeof buf, rng() % 4 ? "%e" : "%.7E", v);
+    numbers.push_back(buf);
   }
-  text += "endsolid random\n";
-  std::vector<STriangle> want;
-  for (size_t i = 0; i < numbers.size(); i += 9) {
-    float f[9];
-    for (int k = 0; k < 9; ++k) f[k] = static_cast<float>(std::strtod(numbers[i + k].c_str(), nullptr));
-    want.push_back(Tri({f[0], f[1], f[2]}, {f[3], f[4], f[5]}, {f[6], f[7], f[8]}));
-  }
-  for (const std::size_t blockSize : {kAsciiBlockSize, std::size_t(7), std::size_t(4093)}) {
-    ExpectOutcome(LoadText(text, blockSize), nullptr, want, "blocks of " + std::to_string(blockSize));
-  }
+  ExpectLibraryConversion(numbers, {kAsciiBlockSize, 61, 64, 100, 1000});
 }
 
 // %.9g gives back every float exactly, so both files hold the same mesh.

@@ -440,7 +440,22 @@ void ReadNumber(SInput& in, float& number) {
 }
 
 // Three numbers in a row; the caller tests the stream once, after the third.
+// A row of three indexed tokens in the %e form is taken in one step.
 void ReadRow(SInput& in, SVector3& v) {
+  if (in.good && in.nextToken + 3 <= in.tokenCount) {
+    const char* block = in.block.get();
+    const std::uint32_t* start = &in.tokenStart[in.nextToken];
+    const std::uint32_t* stop = &in.tokenEnd[in.nextToken];
+    double x, y, z;
+    if (ScanScientific(block + start[0], block + stop[0], x) &&
+        ScanScientific(block + start[1], block + stop[1], y) &&
+        ScanScientific(block + start[2], block + stop[2], z)) {
+      v = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+      in.pos = block + stop[2];
+      in.nextToken += 3;
+      return;
+    }
+  }
   ReadNumber(in, v.x);
   ReadNumber(in, v.y);
   ReadNumber(in, v.z);

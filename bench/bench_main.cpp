@@ -57,7 +57,8 @@ void Nothing() {}
 
 bool LoaderReads(const SInput& in) {
   std::int32_t count = 0;
-  const STriangle* tris = in.ascii ? nullptr : LoadBinarySTL(in.path.c_str(), &count);
+  const STriangle* tris = in.ascii ? LoadAsciiSTL(in.path.c_str(), &count)
+                                     : LoadBinarySTL(in.path.c_str(), &count);
   return tris && count == in.facets;
 }
 

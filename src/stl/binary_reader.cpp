@@ -1,14 +1,12 @@
-#include <sys/mman.h>
-#include <sys/stat.h>
-
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <new>
 
 #include "console_text.h"
+#include "reader_common.h"
 #include "stl.h"
 
 namespace {
@@ -39,23 +37,6 @@ float LittleEndianFloat(const char* bytes) {
 
 SVector3 ReadVector(const char* bytes) {
   return {LittleEndianFloat(bytes), LittleEndianFloat(bytes + 4), LittleEndianFloat(bytes + 8)};
-}
-
-// A directory opens like a file on this platform but can never be read as one.
-bool IsDirectory(const char* fileName) {
-  struct stat info;
-  return stat(fileName, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The array is filled front to back right after it is allocated. Huge pages
-// over its 2 MiB-aligned interior spare most of the first-touch faults, one
-// for every 4 KiB page otherwise, which cost more than reading the records.
-void AdviseHugePages(void* block, std::size_t bytes) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // istream::read without its per-call sentry: the same bytes and the same

@@ -15,15 +15,8 @@ PACKAGES=(
   libgl1-mesa-dri xvfb xauth libx11-dev
   libassimp-dev
 )
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+source scripts/install_missing.sh
+install_missing "${PACKAGES[@]}"
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSTLVIEW_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" >/dev/null

@@ -10,15 +10,8 @@ out=$(realpath -m "${1:-docs/sample-key.png}")
 
 # What this script needs beyond scripts/setup.sh's packages: xwd, xwininfo, PNG output.
 EXTRA_PACKAGES=(x11-apps x11-utils netpbm xvfb xauth)
-missing=()
-for p in "${EXTRA_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+source scripts/install_missing.sh
+install_missing "${EXTRA_PACKAGES[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null

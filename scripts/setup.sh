@@ -14,19 +14,8 @@ PACKAGES=(
   libgl1-mesa-dri xvfb xauth libx11-dev
 )
 
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
-}
+# install_missing PACKAGE...: apt-get installs those not yet installed.
+source scripts/install_missing.sh
 
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release

@@ -159,6 +159,9 @@ int main(int argc, char** argv) {
   }
   const auto runs = MeasureViewer(argv[1], reps, rows);
   PrintTable(rows);
+  std::printf("MB/s counts the file for read(2), the readers, assimp and the program's start, "
+              "the triangle array (48 bytes a facet) for the rest; x floor: time against "
+              "read(2)'s; vs peer: times faster than assimp\n");
   PrintMemory(runs.first, runs.second, reps);
   return 0;
 }

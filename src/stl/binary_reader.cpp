@@ -80,8 +80,9 @@ STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
     }
 
     fin.seekg(kFirstRecord, std::ios::beg);
-    for (std::int32_t first = 0; first < *count; first += kNormalBlock) {
-      const std::int32_t end = first + std::min(*count - first, kNormalBlock);
+    std::int32_t end = 0;
+    for (std::int32_t first = 0; first < *count; first = end) {
+      end = first + std::min(*count - first, kNormalBlock);
       for (std::int32_t i = first; i < end; ++i) {
         if (!ReadFull(fin, tmpBuff, kRecordSize)) throw LoadError(kMsgBadFormat);
         STriangle& tri = triangles[i];

@@ -1,0 +1,295 @@
+#include "reader_contract.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "console_text.h"
+
+namespace {
+
+// A value no reader has reason to leave in the count: seeing it afterwards
+// means the count was not written.
+constexpr std::int32_t kUnwritten = 0x5A5A5A5A;
+
+using Reader = STriangle* (*)(const char*, std::int32_t*);
+
+struct SLoadOutcome {
+  std::unique_ptr<STriangle[]> triangles;
+  std::int32_t count = kUnwritten;
+  std::string out;
+};
+
+// One file per slot for the life of the process, rewritten for every input.
+// It is unlinked as soon as it exists and reached through its descriptor, so a
+// process that dies on a finding leaves nothing behind.
+struct SScratch {
+  int fd = -1;
+  std::string path;
+};
+
+SScratch& Scratch(int slot) {
+  static SScratch scratch[2];
+  SScratch& s = scratch[slot];
+  if (s.fd < 0) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "stlview-fuzz-XXXXXX").string();
+    s.fd = mkstemp(&tmpl[0]);
+    if (s.fd < 0) throw std::runtime_error("mkstemp failed");
+    unlink(tmpl.c_str());
+    s.path = "/proc/self/fd/" + std::to_string(s.fd);
+  }
+  return s;
+}
+
+const char* WriteScratch(int slot, const std::string& bytes) {
+  const SScratch& s = Scratch(slot);
+  if (ftruncate(s.fd, 0) != 0 ||
+      pwrite(s.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot write the scratch file");
+  }
+  return s.path.c_str();
+}
+
+// Runs the reader with file descriptor 1 sent to a scratch file of its own and
+// returns the bytes that reached it.
+SLoadOutcome Load(Reader read, const char* fileName) {
+  static const int captureFd = [] {
+    std::FILE* f = std::tmpfile();
+    if (!f) throw std::runtime_error("tmpfile failed");
+    return fileno(f);
+  }();
+  SLoadOutcome outcome;
+  std::cout.flush();
+  std::fflush(stdout);
+  const int saved = dup(1);
+  dup2(captureFd, 1);
+  outcome.triangles.reset(read(fileName, &outcome.count));
+  std::cout.flush();
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+
+  const off_t size = lseek(captureFd, 0, SEEK_END);
+  outcome.out.resize(static_cast<std::size_t>(size));
+  if (size > 0 && pread(captureFd, &outcome.out[0], outcome.out.size(), 0) != size) {
+    throw std::runtime_error("cannot read the captured output");
+  }
+  if (ftruncate(captureFd, 0) != 0) throw std::runtime_error("cannot reset the capture");
+  lseek(captureFd, 0, SEEK_SET);
+  return outcome;
+}
+
+std::string FailureReport(const char* message) {
+  return ConsoleText(kTextReadFailed) + ConsoleText(kTextErrorDescription) +
+         ConsoleText(message) + "\n";
+}
+
+std::string Describe(const std::string& what, const SLoadOutcome& o) {
+  return what + " (result " + (o.triangles ? "non-null" : "null") + ", count " +
+         std::to_string(o.count) + ", " + std::to_string(o.out.size()) + " bytes printed)";
+}
+
+std::string ExpectFailure(const SLoadOutcome& o, const char* message) {
+  if (o.triangles || o.count != 0 || o.out != FailureReport(message)) {
+    return Describe(std::string("expected the failure report ") + message, o);
+  }
+  return "";
+}
+
+bool SameNormal(const STriangle& tri) {
+  STriangle expected = tri;
+  ComputeFacetNormal(expected);
+  return std::memcmp(&expected.normal, &tri.normal, sizeof tri.normal) == 0;
+}
+
+std::string CheckNormals(const SLoadOutcome& o) {
+  for (std::int32_t i = 0; i < o.count; ++i) {
+    if (!SameNormal(o.triangles[i])) {
+      return "triangle " + std::to_string(i) + " keeps a normal that is not the computed one";
+    }
+  }
+  return "";
+}
+
+std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+void PutLittleEndian32(std::string& bytes, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> 8 * i & 0xFF);
+}
+
+// The nine vertex floats of every triangle, in file order.
+std::string CheckVertices(const SLoadOutcome& o, const std::vector<float>& vertices) {
+  for (std::int32_t i = 0; i < o.count; ++i) {
+    if (std::memcmp(&o.triangles[i].vertex1, &vertices[9 * std::size_t(i)], 36) != 0) {
+      return "triangle " + std::to_string(i) + " does not hold the vertices of its facet";
+    }
+  }
+  return "";
+}
+
+std::string CheckSuccess(const SLoadOutcome& o, std::int32_t count,
+                         const std::vector<float>& vertices) {
+  if (!o.triangles || o.count != count || !o.out.empty()) {
+    return Describe("expected " + std::to_string(count) + " triangles and nothing printed", o);
+  }
+  std::string fault = CheckVertices(o, vertices);
+  return fault.empty() ? CheckNormals(o) : fault;
+}
+
+float FloatAt(const std::string& bytes, std::size_t at) {
+  const std::uint32_t bits = LittleEndian32(bytes, at);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// A finite float from any four bytes: infinities and NaNs lose the top bit of
+// their exponent, which keeps their sign and mantissa.
+float FiniteFloat(const std::string& bytes, std::size_t at) {
+  std::uint32_t bits = LittleEndian32(bytes, at);
+  if ((bits & 0x7F800000u) == 0x7F800000u) bits &= ~0x40000000u;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Token and line separators of the ASCII file, chosen by the input.
+struct SLayout {
+  const char* space;
+  const char* lineEnd;
+};
+constexpr SLayout kLayouts[] = {
+    {" ", "\n"}, {"\t", "\r\n"}, {"  ", "\n\n  "}, {" \v", "\f\r\n\t"}};
+
+std::string Number(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  return text;
+}
+
+std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags) {
+  const SLayout& layout = kLayouts[flags & 3];
+  const bool capitals = flags & 4;
+  const std::string sp = layout.space, eol = layout.lineEnd;
+  auto row = [&](const char* word, const float* v) {
+    return std::string(word) + sp + Number(v[0]) + sp + Number(v[1]) + sp + Number(v[2]) + eol;
+  };
+  std::string text = "solid fuzz\n";
+  for (std::size_t t = 0; t + 12 <= floats.size(); t += 12) {
+    const float* f = &floats[t];
+    text += std::string(capitals ? "FACET" : "facet") + sp +
+            row(capitals ? "NORMAL" : "normal", f) + (capitals ? "OUTER" : "outer") + sp +
+            (capitals ? "LOOP" : "loop") + eol;
+    for (int v = 1; v <= 3; ++v) text += row(capitals ? "VERTEX" : "vertex", f + 3 * v);
+    text += std::string(capitals ? "ENDLOOP" : "endloop") + eol +
+            (capitals ? "ENDFACET" : "endfacet") + eol;
+  }
+  // Without a line end after its last word the file is still complete.
+  return text + (flags & 8 ? "endsolid" : "endsolid fuzz\n");
+}
+
+std::string BinaryStl(const std::vector<float>& floats, std::uint8_t flags) {
+  std::string bytes(80, '\0');
+  // A header that looks like text changes nothing for the binary reader.
+  if (flags & 16) bytes.replace(0, 10, "solid fuzz");
+  PutLittleEndian32(bytes, static_cast<std::uint32_t>(floats.size() / 12));
+  for (std::size_t i = 0; i < floats.size(); ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &floats[i], sizeof bits);
+    PutLittleEndian32(bytes, bits);
+    if (i % 12 == 11) bytes.append(2, static_cast<char>(flags));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string CheckBinaryLoad(const std::string& bytes) {
+  const std::size_t size = bytes.size();
+  const std::int64_t count = size >= 84 ? static_cast<std::int32_t>(LittleEndian32(bytes, 80)) : 0;
+  if (count > 0 && std::uint64_t(count) * sizeof(STriangle) > kMaxCheckedArrayBytes) return "";
+
+  const SLoadOutcome o = Load(LoadBinarySTL, WriteScratch(0, bytes));
+  if (size < 80) return ExpectFailure(o, kMsgBadHeader);
+  if (size < 84) return ExpectFailure(o, kMsgBadCount);
+  if (count <= 0) {
+    if (o.triangles || o.count != count || !o.out.empty()) {
+      return Describe("expected a silent null keeping the count " + std::to_string(count), o);
+    }
+    return "";
+  }
+  if (84 + 50 * count > static_cast<std::int64_t>(size)) return ExpectFailure(o, kMsgBadFormat);
+
+  std::vector<float> vertices(9 * std::size_t(count));
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    vertices[i] = FloatAt(bytes, 84 + 50 * (i / 9) + 12 + 4 * (i % 9));
+  }
+  return CheckSuccess(o, static_cast<std::int32_t>(count), vertices);
+}
+
+std::string CheckAsciiLoad(const std::string& bytes) {
+  const SLoadOutcome o = Load(LoadAsciiSTL, WriteScratch(0, bytes));
+  if (o.triangles) {
+    if (o.count <= 0 || !o.out.empty()) return Describe("a result needs a positive count", o);
+  } else if (o.count != 0) {
+    return Describe("a null result needs a count of 0", o);
+  } else if (!o.out.empty()) {
+    static const char* const kMessages[] = {
+        kMsgNoContent, kMsgNoSolid,    kMsgNoNormal,   kMsgBadNormal,   kMsgNoOuter,
+        kMsgNoLoop,    kMsgNoVertex,   kMsgBadVertex1, kMsgBadVertex2,  kMsgBadVertex3,
+        kMsgNoEndloop, kMsgNoEndfacet, kMsgOutOfMemory};
+    bool known = false;
+    for (const char* m : kMessages) known = known || o.out == FailureReport(m);
+    if (!known) return Describe("printed something other than one failure report", o);
+  }
+
+  const std::size_t lineEnd = bytes.find('\n');
+  if (lineEnd == std::string::npos || lineEnd > 255) return ExpectFailure(o, kMsgNoContent);
+  if (bytes.compare(0, 5, "solid") != 0) return ExpectFailure(o, kMsgNoSolid);
+  if (bytes.find("endsolid", lineEnd) == std::string::npos && (o.triangles || o.out.empty())) {
+    return Describe("a solid that never ends must fail", o);
+  }
+  return CheckNormals(o);
+}
+
+std::string CheckReadersAgree(const std::string& bytes) {
+  const std::uint8_t flags = bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[0]);
+  // At most 50 facets of twelve floats: stored normal, then three vertices.
+  const std::size_t facets = std::min<std::size_t>(bytes.empty() ? 0 : (bytes.size() - 1) / 48, 50);
+  std::vector<float> floats(12 * facets), vertices;
+  for (std::size_t i = 0; i < floats.size(); ++i) {
+    floats[i] = FiniteFloat(bytes, 1 + 4 * i);
+    if (i % 12 >= 3) vertices.push_back(floats[i]);
+  }
+
+  const SLoadOutcome bin = Load(LoadBinarySTL, WriteScratch(0, BinaryStl(floats, flags)));
+  const SLoadOutcome text = Load(LoadAsciiSTL, WriteScratch(1, AsciiStl(floats, flags)));
+  if (facets == 0) {
+    if (bin.triangles || text.triangles || bin.count != 0 || text.count != 0 ||
+        !bin.out.empty() || !text.out.empty()) {
+      return Describe("binary: no facets", bin) + "; " + Describe("ascii: no facets", text);
+    }
+    return "";
+  }
+  const std::int32_t count = static_cast<std::int32_t>(facets);
+  std::string fault = CheckSuccess(bin, count, vertices);
+  if (!fault.empty()) return "binary: " + fault;
+  fault = CheckSuccess(text, count, vertices);
+  if (!fault.empty()) return "ascii: " + fault;
+  if (std::memcmp(bin.triangles.get(), text.triangles.get(), facets * sizeof(STriangle)) != 0) {
+    return "the readers return different triangles";
+  }
+  return "";
+}

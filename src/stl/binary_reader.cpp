@@ -45,9 +45,8 @@ STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
   try {
     if (!fileName) throw LoadError(kMsgBadArgument);
 
-    std::ifstream fin;
-    if (!IsDirectory(fileName)) fin.open(fileName, std::ios::in | std::ios::binary);
-    if (!fin.good()) throw LoadError(kMsgCannotOpen);
+    std::ifstream fin(fileName, std::ios::in | std::ios::binary);
+    if (!fin.good() || IsDirectory(fileName)) throw LoadError(kMsgCannotOpen);
 
     char tmpBuff[kHeaderSize];
     if (!fin.read(tmpBuff, kHeaderSize).good()) throw LoadError(kMsgBadHeader);

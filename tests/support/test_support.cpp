@@ -12,6 +12,12 @@
 
 extern char** environ;
 
+namespace {
+// The program writes its texts as Big5 unless the environment asks for UTF-8;
+// the tests compare Big5 bytes, whatever the locale of the shell that runs them.
+const bool kBig5Console = setenv("LC_ALL", "C", 1) == 0;
+}  // namespace
+
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "stlview-test-XXXXXX").string();
   if (!mkdtemp(&tmpl[0])) throw std::runtime_error("mkdtemp failed");

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console_text.h"
+#include "stl.h"
+#include "test_support.h"
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::string Report(const char* message) {
+  return std::string(kTextReadFailed) + kTextErrorDescription + message + "\n";
+}
+
+struct SLoad {
+  std::unique_ptr<STriangle[]> triangles;
+  std::int32_t count = 12345;  // a value no reader path leaves behind
+  std::string out;
+};
+
+SLoad Load(const char* fileName) {
+  SLoad load;
+  CaptureStdout();
+  load.triangles.reset(LoadBinarySTL(fileName, &load.count));
+  load.out = GetCapturedStdout();
+  return load;
+}
+
+const std::vector<STriangle> kThree = {
+    Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0}),
+    Tri({1, 2, 3}, {4, 5, 6}, {7, 8, 10}),
+    Tri({-1.5f, 2.25f, 1e-3f}, {3e5f, -7, 0.5f}, {0, 0, 9}),
+};
+
+// The triangles a correct reader makes of tris: same vertices, computed normals.
+std::vector<STriangle> WithNormals(std::vector<STriangle> tris) {
+  for (STriangle& t : tris) ComputeFacetNormal(t);
+  return tris;
+}
+
+void ExpectTriangles(const SLoad& load, const std::vector<STriangle>& want) {
+  ASSERT_EQ(load.count, static_cast<std::int32_t>(want.size()));
+  ASSERT_NE(load.triangles, nullptr);
+  for (size_t i = 0; i < want.size(); ++i) {
+    const float* got = &load.triangles[i].normal.x;
+    const float* exp = &want[i].normal.x;
+    for (int k = 0; k < 12; ++k) {
+      EXPECT_TRUE(SameBits(got[k], exp[k])) << "triangle " << i << " float " << k;
+    }
+  }
+}
+
+struct SBadFileCase {
+  const char* name;
+  std::string bytes;
+  const char* message;  // null: a silent null result
+  std::int32_t count;   // the count after the call
+};
+
+TEST(LoadBinarySTLTest, FailuresAndSilentNulls) {
+  const std::string record = RecordBytes(kThree[0]);
+  const std::string header(80, 'h');
+  const SBadFileCase cases[] = {
+      {"empty file", "", kMsgBadHeader, 0},
+      {"79 bytes", std::string(79, 'x'), kMsgBadHeader, 0},
+      {"80 bytes", header, kMsgBadCount, 0},
+      {"83 bytes", header + "\x01\x00\x00", kMsgBadCount, 0},
+      {"count 0", header + U32Bytes(0), nullptr, 0},
+      {"count 0 and records", header + U32Bytes(0) + record, nullptr, 0},
+      {"count -1", header + U32Bytes(0xFFFFFFFF), nullptr, -1},
+      {"count INT32_MIN", header + U32Bytes(0x80000000), nullptr,
+       std::numeric_limits<std::int32_t>::min()},
+      {"count 1, no record", header + U32Bytes(1), kMsgBadFormat, 0},
+      {"count 1, 49 bytes", header + U32Bytes(1) + record.substr(0, 49), kMsgBadFormat, 0},
+      {"count 2, one record and 10 bytes", header + U32Bytes(2) + record + record.substr(0, 10),
+       kMsgBadFormat, 0},
+      {"count far beyond the records", header + U32Bytes(100000) + record + record,
+       kMsgBadFormat, 0},
+  };
+  TempDir dir;
+  for (const SBadFileCase& c : cases) {
+    const std::string path = dir.Write("case.stl", c.bytes);
+    const SLoad load = Load(path.c_str());
+    EXPECT_EQ(load.triangles, nullptr) << c.name;
+    EXPECT_EQ(load.count, c.count) << c.name;
+    EXPECT_EQ(load.out, c.message ? Report(c.message) : "") << c.name;
+  }
+}
+
+TEST(LoadBinarySTLTest, NullNameIsReportedAsBadArgument) {
+  const SLoad load = Load(nullptr);
+  EXPECT_EQ(load.triangles, nullptr);
+  EXPECT_EQ(load.count, 0);
+  EXPECT_EQ(load.out, Report(kMsgBadArgument));
+}
+
+TEST(LoadBinarySTLTest, UnopenablePathsAreReportedAsSuch) {
+  TempDir dir;
+  const std::string missing = dir.path() + "/missing.stl";
+  for (const std::string& path : {missing, std::string(""), dir.path()}) {
+    const SLoad load = Load(path.c_str());
+    EXPECT_EQ(load.triangles, nullptr) << "'" << path << "'";
+    EXPECT_EQ(load.count, 0) << "'" << path << "'";
+    EXPECT_EQ(load.out, Report(kMsgCannotOpen)) << "'" << path << "'";
+  }
+}
+
+TEST(LoadBinarySTLTest, ReadsEveryRecordInFileOrderWithComputedNormals) {
+  TempDir dir;
+  const std::string path = dir.Write("three.stl", BinaryStl(kThree));
+  const SLoad load = Load(path.c_str());
+  EXPECT_EQ(load.out, "");
+  ExpectTriangles(load, WithNormals(kThree));
+}
+
+TEST(LoadBinarySTLTest, BytesAfterTheAnnouncedRecordsAreIgnored) {
+  TempDir dir;
+  std::string bytes = BinaryStl({kThree[1]});
+  bytes += RecordBytes(kThree[2]) + "trailing garbage";
+  const SLoad load = Load(dir.Write("trailing.stl", bytes).c_str());
+  EXPECT_EQ(load.out, "");
+  ExpectTriangles(load, WithNormals({kThree[1]}));
+}
+
+TEST(LoadBinarySTLTest, StoredNormalsAttributesAndHeaderDoNotMatter) {
+  std::vector<STriangle> odd = kThree;
+  odd[0].normal = {kNaN, kNaN, kNaN};
+  odd[1].normal = {1e30f, -4, 0.125f};
+  odd[2].normal = {0, 0, 1};
+  std::string bytes(80, '\0');
+  bytes.replace(0, 14, "solid oddities");  // a text-like header stays binary
+  bytes += U32Bytes(3);
+  for (size_t i = 0; i < odd.size(); ++i) {
+    bytes += RecordBytes(odd[i], static_cast<std::uint16_t>(0xBEEF + i));
+  }
+  TempDir dir;
+  const SLoad load = Load(dir.Write("odd.stl", bytes).c_str());
+  EXPECT_EQ(load.out, "");
+  ExpectTriangles(load, WithNormals(kThree));
+}
+
+TEST(LoadBinarySTLTest, VerticesAreTakenBitForBit) {
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<STriangle> special = {
+      Tri({-0.0f, tiny, -tiny}, {inf, -inf, 3.4028235e38f}, {kNaN, 1, 2})};
+  TempDir dir;
+  const SLoad load = Load(dir.Write("special.stl", BinaryStl(special)).c_str());
+  ExpectTriangles(load, WithNormals(special));
+}
+
+TEST(LoadBinarySTLTest, ManyRecordsCrossTheStreamBuffer) {
+  std::vector<STriangle> many;
+  for (int i = 0; i < 5000; ++i) {
+    const float f = static_cast<float>(i);
+    many.push_back(Tri({f, 0, 0}, {f + 1, f * 0.5f, 0}, {f, 1, f * 0.25f}));
+  }
+  TempDir dir;
+  const SLoad load = Load(dir.Write("many.stl", BinaryStl(many)).c_str());
+  EXPECT_EQ(load.out, "");
+  ExpectTriangles(load, WithNormals(many));
+}
+
+// Child side: ends with 0 when the load failed in order under a 1 GiB limit.
+void LoadUnderAddressSpaceLimit(const std::string& path) {
+  const rlimit limit = {1u << 30, 1u << 30};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  const SLoad load = Load(path.c_str());
+  const bool ok =
+      load.triangles == nullptr && load.count == 0 && load.out == Report(kMsgOutOfMemory);
+  std::_Exit(ok ? 0 : 1);
+}
+
+// The result array for the header's count is allocated before any record is
+// read; when that cannot be had, the load fails in order instead of aborting.
+TEST(LoadBinarySTLTest, ArrayBeyondAvailableMemoryIsReportedAsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  TempDir dir;
+  // 100 million facets need 4.8 GB, far above the limit set below.
+  const std::string path =
+      dir.Write("huge.stl", std::string(80, '\0') + U32Bytes(100000000) + RecordBytes(kThree[0]));
+  EXPECT_EXIT(LoadUnderAddressSpaceLimit(path), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console_text.h"
+
+namespace {
+
+// glibc's own converter, so the check does not lean on the program's.
+std::string Big5AsUtf8(const char* big5) {
+  iconv_t cd = iconv_open("UTF-8", "BIG5");
+  size_t inLeft = std::strlen(big5);
+  std::string out(inLeft * 3 + 1, '\0');
+  char* in = const_cast<char*>(big5);
+  char* outPtr = &out[0];
+  size_t outLeft = out.size();
+  const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1)) return "<not Big5>";
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+struct STextCase {
+  const char* big5;
+  const char* utf8;
+};
+
+const STextCase kTexts[] = {
+    {kTextReadFailed, u8"讀檔失敗!\n"},
+    {kTextErrorDescription, u8"錯誤描述："},
+    {kMsgBadArgument, u8"引數錯誤"},
+    {kMsgCannotOpen, u8"檔名或路徑錯誤! 無法開啟檔案!"},
+    {kMsgBadHeader, u8"格式不合(header錯誤)"},
+    {kMsgBadCount, u8"格式不合(三角網格數錯誤)"},
+    {kMsgBadFormat, u8"格式不合"},
+    {kMsgNoContent, u8"無內容"},
+    {kMsgNoSolid, u8"格式不合(無solid)"},
+    {kMsgNoNormal, u8"格式不合(無normal)"},
+    {kMsgBadNormal, u8"法向量數值讀取錯誤"},
+    {kMsgNoOuter, u8"格式不合(無outer)"},
+    {kMsgNoLoop, u8"格式不合(無loop)"},
+    {kMsgNoVertex, u8"格式不合(無vertex)"},
+    {kMsgBadVertex1, u8"vertex 1 數值讀取錯誤"},
+    {kMsgBadVertex2, u8"vertex 2 數值讀取錯誤"},
+    {kMsgBadVertex3, u8"vertex 3 數值讀取錯誤"},
+    {kMsgNoEndloop, u8"格式不合(無endloop)"},
+    {kMsgNoEndfacet, u8"格式不合(無endfacet)"},
+    {kMsgOutOfMemory, u8"記憶體不足"},
+    {kTextImportFailed, u8"\n匯入模型失敗!!\n"},
+    {kTextImported, u8"成功匯入STL檔!!\n\n"},
+    {kTextCountPrefix, u8"此模型共有:"},
+    {kTextCountSuffix, u8"個三角網格\n"},
+    {kTextCenterPrefix, u8"邊界盒的中心為( "},
+    {kTextCenterSeparator, " , "},
+    {kTextCenterSuffix, " )\n"},
+};
+
+TEST(ConsoleTextTest, EveryTextIsItsBig5Bytes) {
+  for (const STextCase& c : kTexts) {
+    EXPECT_EQ(Big5AsUtf8(c.big5), c.utf8);
+  }
+}
+
+TEST(ConsoleTextTest, SuccessLineKeepsTheBackslashByteOfItsSecondCharacter) {
+  // 功 is A5 5C in Big5; losing the 5C would shift every later character.
+  EXPECT_EQ(std::string(kTextImported).substr(0, 4), "\xA6\xA8\xA5\x5C");
+}
+
+struct SLocaleCase {
+  const char* lcAll;
+  const char* lcCtype;
+  const char* lang;
+  bool utf8;
+};
+
+void SetOrUnset(const char* name, const char* value) {
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+TEST(ConsoleTextTest, FirstNonEmptyLocaleVariableDecides) {
+  const SLocaleCase cases[] = {
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "zh_TW.UTF-8", true},
+      {nullptr, nullptr, "en_US.utf8", true},
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "zh_TW.UTF-8@latin", true},
+      {nullptr, nullptr, "zh_TW.Big5", false},
+      {nullptr, nullptr, "zh_TW", false},
+      {nullptr, nullptr, "C", false},
+      {"C", nullptr, "zh_TW.UTF-8", false},
+      {"", nullptr, "zh_TW.UTF-8", true},
+      {"", "zh_TW.BIG5", "zh_TW.UTF-8", false},
+      {nullptr, "en_US.UTF-8", "C", true},
+      {"POSIX", "en_US.UTF-8", nullptr, false},
+  };
+  for (const SLocaleCase& c : cases) {
+    SetOrUnset("LC_ALL", c.lcAll);
+    SetOrUnset("LC_CTYPE", c.lcCtype);
+    SetOrUnset("LANG", c.lang);
+    EXPECT_EQ(ConsoleWantsUtf8(), c.utf8)
+        << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
+        << " LC_CTYPE=" << (c.lcCtype ? c.lcCtype : "(unset)")
+        << " LANG=" << (c.lang ? c.lang : "(unset)");
+  }
+}
+
+}  // namespace

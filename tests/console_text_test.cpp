@@ -50,6 +50,8 @@ const STextCase kTexts[] = {
     {kMsgNoEndloop, u8"格式不合(無endloop)"},
     {kMsgNoEndfacet, u8"格式不合(無endfacet)"},
     {kMsgOutOfMemory, u8"記憶體不足"},
+    {kTextViewerFailed, u8"無法顯示模型："},
+    {kMsgNoBufferObjects, u8"OpenGL不支援緩衝區物件(需1.5版以上)"},
     {kTextImportFailed, u8"\n匯入模型失敗!!\n"},
     {kTextImported, u8"成功匯入STL檔!!\n\n"},
     {kTextCountPrefix, u8"此模型共有:"},

@@ -1,5 +1,5 @@
 // Writes the sample model: a key (bow ring, round shaft, toothed bit) as a
-// binary STL, lying in the x-z plane with its face towards +y, about 78 units
+// binary STL, lying in the x-z plane with its face towards +y, about 62 units
 // long, so that it sits well inside the program's fixed view.
 //
 // Usage: make_sample_key [output file]   (default: key_binary.stl)
@@ -21,6 +21,7 @@ SVec operator+(SVec a, SVec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 SVec Cross(SVec a, SVec b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+SVec operator*(SVec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 double Dot(SVec a, SVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 struct STri {
@@ -81,6 +82,24 @@ void AddShaft(std::vector<STri>& mesh, double x0, double x1, double radius, int 
   }
 }
 
+// The viewer lights each vertex and blends across a facet, so a flat face of
+// two triangles would show the spot light only where it reaches a corner: the
+// rectangle a, b, c, d (in order around it) is cut into cells of at most this
+// size.
+const double kCell = 0.5;
+
+void AddGrid(std::vector<STri>& mesh, SVec a, SVec b, SVec d, SVec outward) {
+  const SVec u = b - a, v = d - a;
+  const int nu = static_cast<int>(std::ceil(std::sqrt(Dot(u, u)) / kCell));
+  const int nv = static_cast<int>(std::ceil(std::sqrt(Dot(v, v)) / kCell));
+  auto at = [&](int i, int j) { return a + u * (double(i) / nu) + v * (double(j) / nv); };
+  for (int i = 0; i < nu; ++i) {
+    for (int j = 0; j < nv; ++j) {
+      AddQuad(mesh, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), outward);
+    }
+  }
+}
+
 void AddBox(std::vector<STri>& mesh, SVec lo, SVec hi) {
   const SVec mid = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
   auto corner = [&](int i) {
@@ -91,7 +110,7 @@ void AddBox(std::vector<STri>& mesh, SVec lo, SVec hi) {
                            {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
   for (const auto& f : faces) {
     const SVec a = corner(f[0]), c = corner(f[2]);
-    AddQuad(mesh, a, corner(f[1]), c, corner(f[3]), (a + c) - mid - mid);
+    AddGrid(mesh, a, corner(f[1]), corner(f[3]), (a + c) - mid - mid);
   }
 }
 
@@ -121,13 +140,13 @@ int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "key_binary.stl";
 
   std::vector<STri> mesh;
-  AddRing(mesh, {-28, 0, 0}, 12, 3.5, 240, 48);
-  AddShaft(mesh, -16.5, 36, 2.6, 96, 24);
+  AddRing(mesh, {-21, 0, 0}, 10, 3.2, 240, 48);
+  AddShaft(mesh, -11.5, 28, 2.4, 96, 24);
   // The bit: a blade below the shaft's far end with teeth of varying depth.
-  AddBox(mesh, {14, -1.2, 0}, {36, 1.2, 6});
-  const double teeth[] = {4, 2.5, 5, 3, 4.5, 2};
-  for (int i = 0; i < 6; ++i) {
-    AddBox(mesh, {14.5 + 3.6 * i, -1.2, 6}, {17.5 + 3.6 * i, 1.2, 6 + teeth[i]});
+  AddBox(mesh, {12, -1.2, 0}, {28, 1.2, 5});
+  const double teeth[] = {3.5, 2, 4.5, 2.5, 4};
+  for (int i = 0; i < 5; ++i) {
+    AddBox(mesh, {12.4 + 3.2 * i, -1.2, 5}, {15 + 3.2 * i, 1.2, 5 + teeth[i]});
   }
 
   std::FILE* out = std::fopen(path, "wb");

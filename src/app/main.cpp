@@ -4,6 +4,7 @@
 #include "mesh_store.h"
 #include "stl.h"
 #include "summary.h"
+#include "viewer.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ const char kModelFileName[] = "key_binary.stl";
 }  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
   SMeshStore.vertexArray = nullptr;
   SMeshStore.normalArray = nullptr;
 
@@ -23,6 +22,7 @@ int main(int argc, char** argv) {
     std::cout << ConsoleText(kTextImportFailed);
   } else {
     SummarizeModel();
+    RunViewer(&argc, argv);
   }
 
   if (SMeshStore.vertexArray) delete[] SMeshStore.vertexArray;

@@ -32,6 +32,12 @@ extern const char kMsgNoEndloop[];       // "格式不合(無endloop)"
 extern const char kMsgNoEndfacet[];      // "格式不合(無endfacet)"
 extern const char kMsgOutOfMemory[];     // "記憶體不足"
 
+// Written by the viewer when it cannot show a loaded model: kTextViewerFailed
+// followed by one of the two reasons, on one line.
+extern const char kTextViewerFailed[];   // "無法顯示模型："
+extern const char kMsgNoBufferObjects[];  // "OpenGL不支援緩衝區物件(需1.5版以上)"
+// The other reason is kMsgOutOfMemory.
+
 // Written by the entry point when no model could be loaded.
 extern const char kTextImportFailed[];   // "\n匯入模型失敗!!\n"
 

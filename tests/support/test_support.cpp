@@ -69,9 +69,9 @@ std::string BinaryStl(const std::vector<STriangle>& tris, const std::string& hea
 
 STriangle Tri(SVector3 v1, SVector3 v2, SVector3 v3) { return {{0, 0, 0}, v1, v2, v3}; }
 
-SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-                      const std::vector<std::string>& env,
-                      const std::vector<std::string>& unset) {
+SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir,
+                    const std::vector<std::string>& env,
+                    const std::vector<std::string>& unset) {
   std::vector<std::string> envStore;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -105,16 +105,25 @@ SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& d
     close(pipeFds[0]);
     throw std::runtime_error("cannot start " + argv[0]);
   }
+  return {pid, pipeFds[0]};
+}
 
+SRunResult FinishProgram(const SChild& child) {
   SRunResult result;
   char buf[4096];
   ssize_t n;
-  while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) result.out.append(buf, buf + n);
-  close(pipeFds[0]);
+  while ((n = read(child.outFd, buf, sizeof buf)) > 0) result.out.append(buf, buf + n);
+  close(child.outFd);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(child.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
+                      const std::vector<std::string>& env,
+                      const std::vector<std::string>& unset) {
+  return FinishProgram(StartProgram(argv, dir, env, unset));
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -48,5 +48,18 @@ SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& d
                       const std::vector<std::string>& env = {},
                       const std::vector<std::string>& unset = {});
 
+// A program started and not yet waited for.
+struct SChild {
+  int pid = -1;
+  int outFd = -1;  // read end of its standard output
+};
+
+// Starts a program as RunProgram does, without waiting for it.
+SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir,
+                    const std::vector<std::string>& env = {},
+                    const std::vector<std::string>& unset = {});
+// Reads the rest of the child's standard output and waits for it to end.
+SRunResult FinishProgram(const SChild& child);
+
 // Bitwise equality of floats, so that NaN and -0 compare as they are stored.
 bool SameBits(float a, float b);

@@ -36,18 +36,24 @@ build() {
 
 # The same program and tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and run again; the first report fails the test
-# that made it. Leaks inside the GL driver and the windowing library are
-# suppressed by name in tests/lsan.supp; nothing of ours is. Runs in a
+# that made it. Leaks inside the GL driver are suppressed by name in
+# tests/lsan.supp; nothing of ours is. Mesa unloads its driver when the
+# display closes at exit, before the leak check runs, which would leave the
+# driver's allocations without a library name to match; preloaded, the driver
+# stays mapped to the end (it interposes nothing, so the sanitizers' own
+# demand to come first in the list of libraries is waived). Runs in a
 # subshell so that the settings stay with this run.
 test_sanitized() (
-  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:verify_asan_link_order=0
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   local flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags"
   cmake --build build-asan -j "$(nproc)"
-  with_display ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+  local driver
+  driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
+  with_display env LD_PRELOAD="$driver" ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 )
 
 # Runs a command on the current display, or on a private Xvfb when there is none.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,12 +95,19 @@ std::string FailureReport(const char* message) {
 
 std::string Describe(const std::string& what, const SLoadOutcome& o) {
   return what + " (result " + (o.triangles ? "non-null" : "null") + ", count " +
-         std::to_string(o.count) + ", " + std::to_string(o.out.size()) + " bytes printed)";
+         std::to_string(o.count) + ", printed \"" + o.out + "\")";
 }
 
 std::string ExpectFailure(const SLoadOutcome& o, const char* message) {
   if (o.triangles || o.count != 0 || o.out != FailureReport(message)) {
     return Describe(std::string("expected the failure report ") + message, o);
+  }
+  return "";
+}
+
+std::string ExpectSilentNull(const SLoadOutcome& o, std::int64_t count) {
+  if (o.triangles || o.count != count || !o.out.empty()) {
+    return Describe("expected a silent null with the count " + std::to_string(count), o);
   }
   return "";
 }
@@ -148,21 +156,21 @@ std::string CheckSuccess(const SLoadOutcome& o, std::int32_t count,
   return fault.empty() ? CheckNormals(o) : fault;
 }
 
-float FloatAt(const std::string& bytes, std::size_t at) {
-  const std::uint32_t bits = LittleEndian32(bytes, at);
+float FromBits(std::uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
 
+float FloatAt(const std::string& bytes, std::size_t at) {
+  return FromBits(LittleEndian32(bytes, at));
+}
+
 // A finite float from any four bytes: infinities and NaNs lose the top bit of
 // their exponent, which keeps their sign and mantissa.
 float FiniteFloat(const std::string& bytes, std::size_t at) {
-  std::uint32_t bits = LittleEndian32(bytes, at);
-  if ((bits & 0x7F800000u) == 0x7F800000u) bits &= ~0x40000000u;
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  const float value = FloatAt(bytes, at);
+  return std::isfinite(value) ? value : FromBits(LittleEndian32(bytes, at) & ~0x40000000u);
 }
 
 // Token and line separators of the ASCII file, chosen by the input.
@@ -173,18 +181,25 @@ struct SLayout {
 constexpr SLayout kLayouts[] = {
     {" ", "\n"}, {"\t", "\r\n"}, {"  ", "\n\n  "}, {" \v", "\f\r\n\t"}};
 
-std::string Number(float v) {
+// Nine significant digits bring every float back exactly; the forms differ in
+// sign, exponent letter and trailing zeros.
+constexpr const char* kNumberFormats[] = {"%.9g", "%+.8E", "%#.9g", "%.8e"};
+
+std::string Number(float v, std::uint8_t flags) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  std::snprintf(text, sizeof text, kNumberFormats[flags >> 5 & 3], static_cast<double>(v));
   return text;
 }
 
+// The bits of flags: 0-1 the separators, 2 keywords in capitals, 3 no line
+// end after "endsolid", 5-6 the number form.
 std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags) {
   const SLayout& layout = kLayouts[flags & 3];
   const bool capitals = flags & 4;
   const std::string sp = layout.space, eol = layout.lineEnd;
   auto row = [&](const char* word, const float* v) {
-    return std::string(word) + sp + Number(v[0]) + sp + Number(v[1]) + sp + Number(v[2]) + eol;
+    return std::string(word) + sp + Number(v[0], flags) + sp + Number(v[1], flags) + sp +
+           Number(v[2], flags) + eol;
   };
   std::string text = "solid fuzz\n";
   for (std::size_t t = 0; t + 12 <= floats.size(); t += 12) {
@@ -200,9 +215,10 @@ std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags) {
   return text + (flags & 8 ? "endsolid" : "endsolid fuzz\n");
 }
 
+// Bit 4 of flags starts the header like a text file, which changes nothing
+// for the binary reader; flags also fills the attribute bytes.
 std::string BinaryStl(const std::vector<float>& floats, std::uint8_t flags) {
   std::string bytes(80, '\0');
-  // A header that looks like text changes nothing for the binary reader.
   if (flags & 16) bytes.replace(0, 10, "solid fuzz");
   PutLittleEndian32(bytes, static_cast<std::uint32_t>(floats.size() / 12));
   for (std::size_t i = 0; i < floats.size(); ++i) {
@@ -212,6 +228,156 @@ std::string BinaryStl(const std::vector<float>& floats, std::uint8_t flags) {
     if (i % 12 == 11) bytes.append(2, static_cast<char>(flags));
   }
   return bytes;
+}
+
+// The ASCII reader's outcome worked out on the bytes in memory, read by read:
+// a line, words and numbers, each with the stream state the reader's stream
+// would be left in.
+struct STextCursor {
+  const std::string& bytes;
+  std::size_t pos;
+  bool good = true;
+  bool overlong = false;  // a word longer than the reader's 255-character buffer
+};
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(const STextCursor& in, std::size_t at) {
+  return at < in.bytes.size() && in.bytes[at] >= '0' && in.bytes[at] <= '9';
+}
+
+bool IsOneOf(const STextCursor& in, std::size_t at, const char* chars) {
+  return at < in.bytes.size() && in.bytes[at] != '\0' && std::strchr(chars, in.bytes[at]);
+}
+
+void SkipSpace(STextCursor& in) {
+  while (in.pos < in.bytes.size() && IsSpace(in.bytes[in.pos])) ++in.pos;
+}
+
+std::string ReadWord(STextCursor& in) {
+  if (!in.good) return "";
+  SkipSpace(in);
+  const std::size_t start = in.pos;
+  while (in.pos < in.bytes.size() && !IsSpace(in.bytes[in.pos]) && in.bytes[in.pos] != '\0') {
+    ++in.pos;
+  }
+  // No word at all, or one that ends at the end of the file.
+  if (in.pos == start || in.pos == in.bytes.size()) in.good = false;
+  if (in.pos - start > 255) in.overlong = true;
+  return in.bytes.substr(start, in.pos - start);
+}
+
+// Sign, digits with an optional full stop and fraction (one digit at least),
+// optional exponent; then as a double, narrowed to float.
+float ReadNumber(STextCursor& in) {
+  if (!in.good) return 0;
+  SkipSpace(in);
+  std::size_t at = in.pos;
+  if (IsOneOf(in, at, "+-")) ++at;
+  std::size_t digits = 0;
+  bool nonZero = false;
+  for (bool fraction = false;; ++at) {
+    if (IsDigit(in, at)) {
+      ++digits;
+      nonZero = nonZero || in.bytes[at] != '0';
+    } else if (!fraction && IsOneOf(in, at, ".")) {
+      fraction = true;
+    } else {
+      break;
+    }
+  }
+  bool formed = digits > 0;
+  if (formed && IsOneOf(in, at, "eE")) {
+    ++at;
+    if (IsOneOf(in, at, "+-")) ++at;
+    formed = IsDigit(in, at);
+    while (IsDigit(in, at)) ++at;
+  }
+  if (!formed) {
+    in.good = false;
+    return 0;
+  }
+  const double value = std::strtod(in.bytes.substr(in.pos, at - in.pos).c_str(), nullptr);
+  in.pos = at;
+  // Beyond the range of double, or so small it became zero; or the end of the
+  // file was met.
+  if (std::isinf(value) || (value == 0 && nonZero) || at == in.bytes.size()) in.good = false;
+  return static_cast<float>(value);
+}
+
+struct SAsciiExpectation {
+  const char* failure = nullptr;  // the failure's message, or null
+  std::vector<float> vertices;    // nine a facet, when there is no failure
+  bool readerChooses = false;     // a word too long for the buffer was read
+};
+
+SAsciiExpectation ExpectedAsciiLoad(const std::string& bytes) {
+  SAsciiExpectation e;
+  const std::size_t lineEnd = bytes.find('\n');
+  if (lineEnd == std::string::npos || lineEnd > 255) {
+    e.failure = kMsgNoContent;
+    return e;
+  }
+  if (bytes.compare(0, 5, "solid") != 0) {
+    e.failure = kMsgNoSolid;
+    return e;
+  }
+  STextCursor in{bytes, lineEnd + 1};
+  const auto failed = [&](const char* message) {
+    if (!in.good) e.failure = message;
+    return !in.good;
+  };
+  const auto row = [&](std::vector<float>* into) {
+    for (int i = 0; i < 3; ++i) {
+      const float v = ReadNumber(in);
+      if (into) into->push_back(v);
+    }
+  };
+  static const char* const kBadVertex[] = {kMsgBadVertex1, kMsgBadVertex2, kMsgBadVertex3};
+  for (;;) {
+    if (ReadWord(in).compare(0, 8, "endsolid") == 0) break;
+    ReadWord(in);
+    if (failed(kMsgNoNormal)) break;
+    row(nullptr);
+    if (failed(kMsgBadNormal)) break;
+    ReadWord(in);
+    if (failed(kMsgNoOuter)) break;
+    ReadWord(in);
+    if (failed(kMsgNoLoop)) break;
+    bool broken = false;
+    for (int v = 0; v < 3 && !broken; ++v) {
+      ReadWord(in);
+      broken = failed(kMsgNoVertex);
+      if (!broken) row(&e.vertices);
+      broken = broken || failed(kBadVertex[v]);
+    }
+    if (broken) break;
+    ReadWord(in);
+    if (failed(kMsgNoEndloop)) break;
+    ReadWord(in);
+    if (failed(kMsgNoEndfacet)) break;
+  }
+  e.readerChooses = in.overlong;
+  return e;
+}
+
+// What holds whatever the reader does with a word too long for its buffer.
+std::string CheckAnyAsciiOutcome(const SLoadOutcome& o) {
+  if (o.triangles) {
+    if (o.count <= 0 || !o.out.empty()) return Describe("a result needs a positive count", o);
+  } else if (o.count != 0) {
+    return Describe("a null result needs a count of 0", o);
+  } else if (!o.out.empty()) {
+    static const char* const kMessages[] = {
+        kMsgNoNormal,   kMsgBadNormal,  kMsgNoOuter,    kMsgNoLoop,    kMsgNoVertex,
+        kMsgBadVertex1, kMsgBadVertex2, kMsgBadVertex3, kMsgNoEndloop, kMsgNoEndfacet};
+    bool known = false;
+    for (const char* m : kMessages) known = known || o.out == FailureReport(m);
+    if (!known) return Describe("printed something other than one failure report", o);
+  }
+  return CheckNormals(o);
 }
 
 }  // namespace
@@ -224,12 +390,7 @@ std::string CheckBinaryLoad(const std::string& bytes) {
   const SLoadOutcome o = Load(LoadBinarySTL, WriteScratch(0, bytes));
   if (size < 80) return ExpectFailure(o, kMsgBadHeader);
   if (size < 84) return ExpectFailure(o, kMsgBadCount);
-  if (count <= 0) {
-    if (o.triangles || o.count != count || !o.out.empty()) {
-      return Describe("expected a silent null keeping the count " + std::to_string(count), o);
-    }
-    return "";
-  }
+  if (count <= 0) return ExpectSilentNull(o, count);
   if (84 + 50 * count > static_cast<std::int64_t>(size)) return ExpectFailure(o, kMsgBadFormat);
 
   std::vector<float> vertices(9 * std::size_t(count));
@@ -241,27 +402,11 @@ std::string CheckBinaryLoad(const std::string& bytes) {
 
 std::string CheckAsciiLoad(const std::string& bytes) {
   const SLoadOutcome o = Load(LoadAsciiSTL, WriteScratch(0, bytes));
-  if (o.triangles) {
-    if (o.count <= 0 || !o.out.empty()) return Describe("a result needs a positive count", o);
-  } else if (o.count != 0) {
-    return Describe("a null result needs a count of 0", o);
-  } else if (!o.out.empty()) {
-    static const char* const kMessages[] = {
-        kMsgNoContent, kMsgNoSolid,    kMsgNoNormal,   kMsgBadNormal,   kMsgNoOuter,
-        kMsgNoLoop,    kMsgNoVertex,   kMsgBadVertex1, kMsgBadVertex2,  kMsgBadVertex3,
-        kMsgNoEndloop, kMsgNoEndfacet, kMsgOutOfMemory};
-    bool known = false;
-    for (const char* m : kMessages) known = known || o.out == FailureReport(m);
-    if (!known) return Describe("printed something other than one failure report", o);
-  }
-
-  const std::size_t lineEnd = bytes.find('\n');
-  if (lineEnd == std::string::npos || lineEnd > 255) return ExpectFailure(o, kMsgNoContent);
-  if (bytes.compare(0, 5, "solid") != 0) return ExpectFailure(o, kMsgNoSolid);
-  if (bytes.find("endsolid", lineEnd) == std::string::npos && (o.triangles || o.out.empty())) {
-    return Describe("a solid that never ends must fail", o);
-  }
-  return CheckNormals(o);
+  const SAsciiExpectation e = ExpectedAsciiLoad(bytes);
+  if (e.readerChooses) return CheckAnyAsciiOutcome(o);
+  if (e.failure) return ExpectFailure(o, e.failure);
+  const std::int32_t count = static_cast<std::int32_t>(e.vertices.size() / 9);
+  return count ? CheckSuccess(o, count, e.vertices) : ExpectSilentNull(o, 0);
 }
 
 std::string CheckReadersAgree(const std::string& bytes) {
@@ -276,19 +421,12 @@ std::string CheckReadersAgree(const std::string& bytes) {
 
   const SLoadOutcome bin = Load(LoadBinarySTL, WriteScratch(0, BinaryStl(floats, flags)));
   const SLoadOutcome text = Load(LoadAsciiSTL, WriteScratch(1, AsciiStl(floats, flags)));
-  if (facets == 0) {
-    if (bin.triangles || text.triangles || bin.count != 0 || text.count != 0 ||
-        !bin.out.empty() || !text.out.empty()) {
-      return Describe("binary: no facets", bin) + "; " + Describe("ascii: no facets", text);
-    }
-    return "";
-  }
   const std::int32_t count = static_cast<std::int32_t>(facets);
-  std::string fault = CheckSuccess(bin, count, vertices);
+  std::string fault = count ? CheckSuccess(bin, count, vertices) : ExpectSilentNull(bin, 0);
   if (!fault.empty()) return "binary: " + fault;
-  fault = CheckSuccess(text, count, vertices);
+  fault = count ? CheckSuccess(text, count, vertices) : ExpectSilentNull(text, 0);
   if (!fault.empty()) return "ascii: " + fault;
-  if (std::memcmp(bin.triangles.get(), text.triangles.get(), facets * sizeof(STriangle)) != 0) {
+  if (count && std::memcmp(bin.triangles.get(), text.triangles.get(), facets * sizeof(STriangle))) {
     return "the readers return different triangles";
   }
   return "";

@@ -26,8 +26,10 @@ std::string CheckBinaryLoad(const std::string& bytes);
 std::string CheckAsciiLoad(const std::string& bytes);
 
 // Reads the bytes as a small mesh of finite floats, writes it as a binary and
-// as an ASCII file (numbers with %.9g) and requires both readers to return the
-// mesh's own vertices, with recomputed normals, and the same triangles.
+// as an ASCII file (numbers with %.9g, or another form of nine significant
+// digits) and requires both readers to return the mesh's own vertices, with
+// recomputed normals, and the same triangles. The first byte chooses the
+// layout of the text; each further 48 bytes make a facet.
 std::string CheckReadersAgree(const std::string& bytes);
 
 // A binary file whose count needs an array beyond this many bytes is not

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ascii_reader.h"
 #include "console_text.h"
 
 namespace {
@@ -20,8 +21,6 @@ namespace {
 // A value no reader has reason to leave in the count: seeing it afterwards
 // means the count was not written.
 constexpr std::int32_t kUnwritten = 0x5A5A5A5A;
-
-using Reader = STriangle* (*)(const char*, std::int32_t*);
 
 struct SLoadOutcome {
   std::unique_ptr<STriangle[]> triangles;
@@ -61,6 +60,7 @@ const char* WriteScratch(int slot, const std::string& bytes) {
 
 // Runs the reader with file descriptor 1 sent to a scratch file of its own and
 // returns the bytes that reached it.
+template <class Reader>
 SLoadOutcome Load(Reader read, const char* fileName) {
   static const int captureFd = [] {
     std::FILE* f = std::tmpfile();
@@ -192,7 +192,8 @@ std::string Number(float v, std::uint8_t flags) {
 }
 
 // The bits of flags: 0-1 the separators, 2 keywords in capitals, 3 no line
-// end after "endsolid", 5-6 the number form.
+// end after "endsolid", 5-6 the number form (bit 4 is the binary header's,
+// bit 7 the repetition's).
 std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags) {
   const SLayout& layout = kLayouts[flags & 3];
   const bool capitals = flags & 4;
@@ -401,12 +402,31 @@ std::string CheckBinaryLoad(const std::string& bytes) {
 }
 
 std::string CheckAsciiLoad(const std::string& bytes) {
-  const SLoadOutcome o = Load(LoadAsciiSTL, WriteScratch(0, bytes));
   const SAsciiExpectation e = ExpectedAsciiLoad(bytes);
-  if (e.readerChooses) return CheckAnyAsciiOutcome(o);
-  if (e.failure) return ExpectFailure(o, e.failure);
-  const std::int32_t count = static_cast<std::int32_t>(e.vertices.size() / 9);
-  return count ? CheckSuccess(o, count, e.vertices) : ExpectSilentNull(o, 0);
+  const char* fileName = WriteScratch(0, bytes);
+  // Also in blocks of a few bytes, so that block boundaries fall between and
+  // inside tokens; the input's last byte chooses where.
+  static const std::size_t kBlockSizes[] = {1, 2, 3, 7, 16, 64, 255, 256, 1000};
+  const std::size_t small =
+      bytes.empty() ? 1 : kBlockSizes[static_cast<unsigned char>(bytes.back()) % 9];
+  for (const std::size_t blockSize : {kAsciiBlockSize, small}) {
+    const SLoadOutcome o = Load(
+        [blockSize](const char* name, std::int32_t* count) {
+          return LoadAsciiSTLInBlocks(name, count, blockSize);
+        },
+        fileName);
+    std::string fault;
+    if (e.readerChooses) {
+      fault = CheckAnyAsciiOutcome(o);
+    } else if (e.failure) {
+      fault = ExpectFailure(o, e.failure);
+    } else {
+      const std::int32_t count = static_cast<std::int32_t>(e.vertices.size() / 9);
+      fault = count ? CheckSuccess(o, count, e.vertices) : ExpectSilentNull(o, 0);
+    }
+    if (!fault.empty()) return "in blocks of " + std::to_string(blockSize) + ": " + fault;
+  }
+  return "";
 }
 
 std::string CheckReadersAgree(const std::string& bytes) {
@@ -414,19 +434,25 @@ std::string CheckReadersAgree(const std::string& bytes) {
   // At most 50 facets of twelve floats: stored normal, then three vertices.
   const std::size_t facets = std::min<std::size_t>(bytes.empty() ? 0 : (bytes.size() - 1) / 48, 50);
   std::vector<float> floats(12 * facets), vertices;
+  for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = FiniteFloat(bytes, 1 + 4 * i);
+  // Bit 7: the facets again and again, to a text of tens of kilobytes, far
+  // longer than any input the fuzzer makes.
+  const std::vector<float> once = floats;
+  while ((flags & 128) && !once.empty() && floats.size() < 12 * 200) {
+    floats.insert(floats.end(), once.begin(), once.end());
+  }
   for (std::size_t i = 0; i < floats.size(); ++i) {
-    floats[i] = FiniteFloat(bytes, 1 + 4 * i);
     if (i % 12 >= 3) vertices.push_back(floats[i]);
   }
 
   const SLoadOutcome bin = Load(LoadBinarySTL, WriteScratch(0, BinaryStl(floats, flags)));
   const SLoadOutcome text = Load(LoadAsciiSTL, WriteScratch(1, AsciiStl(floats, flags)));
-  const std::int32_t count = static_cast<std::int32_t>(facets);
+  const std::int32_t count = static_cast<std::int32_t>(floats.size() / 12);
   std::string fault = count ? CheckSuccess(bin, count, vertices) : ExpectSilentNull(bin, 0);
   if (!fault.empty()) return "binary: " + fault;
   fault = count ? CheckSuccess(text, count, vertices) : ExpectSilentNull(text, 0);
   if (!fault.empty()) return "ascii: " + fault;
-  if (count && std::memcmp(bin.triangles.get(), text.triangles.get(), facets * sizeof(STriangle))) {
+  if (count && std::memcmp(bin.triangles.get(), text.triangles.get(), count * sizeof(STriangle))) {
     return "the readers return different triangles";
   }
   return "";

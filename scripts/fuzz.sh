@@ -4,8 +4,11 @@
 #
 #   scripts/fuzz.sh TARGET [SECONDS] [JOBS]
 #
-#   TARGET   binary        LoadBinarySTL on the input as a file
-#            ascii         LoadAsciiSTL on the input as a file
+#   TARGET   binary        LoadBinarySTL on the input as a file; the outcome
+#                          must be the one the file's length and count call for
+#            ascii         LoadAsciiSTL on the input as a file, whole and in
+#                          blocks of a few bytes; the outcome must be the one
+#                          worked out read by read on the bytes
 #            differential  the input as a small mesh, written as binary and as
 #                          ASCII (%.9g); both readers must return its triangles
 #   SECONDS  how long each job runs (default 60)

@@ -44,7 +44,9 @@ build() {
 # demand to come first in the list of libraries is waived). Runs in a
 # subshell so that the settings stay with this run.
 test_sanitized() (
-  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:verify_asan_link_order=0
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1
+  ASAN_OPTIONS+=:detect_stack_use_after_return=1:check_initialization_order=1
+  ASAN_OPTIONS+=:verify_asan_link_order=0
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   local flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

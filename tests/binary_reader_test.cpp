@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,10 +18,6 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-std::string Report(const char* message) {
-  return std::string(kTextReadFailed) + kTextErrorDescription + message + "\n";
-}
 
 struct SLoad {
   std::unique_ptr<STriangle[]> triangles;
@@ -95,7 +90,7 @@ TEST(LoadBinarySTLTest, FailuresAndSilentNulls) {
     const SLoad load = Load(path.c_str());
     EXPECT_EQ(load.triangles, nullptr) << c.name;
     EXPECT_EQ(load.count, c.count) << c.name;
-    EXPECT_EQ(load.out, c.message ? Report(c.message) : "") << c.name;
+    EXPECT_EQ(load.out, c.message ? LoadFailureReport(c.message) : "") << c.name;
   }
 }
 
@@ -103,7 +98,7 @@ TEST(LoadBinarySTLTest, NullNameIsReportedAsBadArgument) {
   const SLoad load = Load(nullptr);
   EXPECT_EQ(load.triangles, nullptr);
   EXPECT_EQ(load.count, 0);
-  EXPECT_EQ(load.out, Report(kMsgBadArgument));
+  EXPECT_EQ(load.out, LoadFailureReport(kMsgBadArgument));
 }
 
 TEST(LoadBinarySTLTest, UnopenablePathsAreReportedAsSuch) {
@@ -113,7 +108,7 @@ TEST(LoadBinarySTLTest, UnopenablePathsAreReportedAsSuch) {
     const SLoad load = Load(path.c_str());
     EXPECT_EQ(load.triangles, nullptr) << "'" << path << "'";
     EXPECT_EQ(load.count, 0) << "'" << path << "'";
-    EXPECT_EQ(load.out, Report(kMsgCannotOpen)) << "'" << path << "'";
+    EXPECT_EQ(load.out, LoadFailureReport(kMsgCannotOpen)) << "'" << path << "'";
   }
 }
 
@@ -175,12 +170,11 @@ TEST(LoadBinarySTLTest, ManyRecordsCrossTheStreamBuffer) {
 
 // Child side: ends with 0 when the load failed in order under a 1 GiB limit.
 void LoadUnderAddressSpaceLimit(const std::string& path) {
-  const rlimit limit = {1u << 30, 1u << 30};
-  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
-  const SLoad load = Load(path.c_str());
-  const bool ok =
-      load.triangles == nullptr && load.count == 0 && load.out == Report(kMsgOutOfMemory);
-  std::_Exit(ok ? 0 : 1);
+  ExitUnderAddressSpaceLimit(1u << 30, [&] {
+    const SLoad load = Load(path.c_str());
+    return load.triangles == nullptr && load.count == 0 &&
+           load.out == LoadFailureReport(kMsgOutOfMemory);
+  });
 }
 
 // The result array for the header's count is allocated before any record is

@@ -10,10 +10,6 @@
 
 namespace {
 
-std::string Report(const char* message) {
-  return std::string(kTextReadFailed) + kTextErrorDescription + message + "\n";
-}
-
 struct SProgramCase {
   const char* name;
   const char* file;  // bytes of key_binary.stl; null: no such file
@@ -26,18 +22,18 @@ TEST(ProgramTest, FailedLoadsEndWithTheImportFailureLineAndStatusZero) {
   const std::string header(80, ' ');
   const std::string failed = kTextImportFailed;
   const SProgramCase cases[] = {
-      {"no model file", nullptr, "", {}, Report(kMsgCannotOpen) + failed},
+      {"no model file", nullptr, "", {}, LoadFailureReport(kMsgCannotOpen) + failed},
       {"no model file, with arguments", nullptr, "", {"-geometry", "10x10", "model.stl", "-x"},
-       Report(kMsgCannotOpen) + failed},
-      {"short header", "key_binary.stl", "solid", {}, Report(kMsgBadHeader) + failed},
-      {"short count", "key_binary.stl", header + "\x02", {}, Report(kMsgBadCount) + failed},
+       LoadFailureReport(kMsgCannotOpen) + failed},
+      {"short header", "key_binary.stl", "solid", {}, LoadFailureReport(kMsgBadHeader) + failed},
+      {"short count", "key_binary.stl", header + "\x02", {}, LoadFailureReport(kMsgBadCount) + failed},
       {"count 0", "key_binary.stl", header + U32Bytes(0), {}, failed},
       {"count -1", "key_binary.stl", header + U32Bytes(0xFFFFFFFF), {}, failed},
       {"truncated records", "key_binary.stl",
        header + U32Bytes(2) + RecordBytes(Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})), {},
-       Report(kMsgBadFormat) + failed},
+       LoadFailureReport(kMsgBadFormat) + failed},
       {"model file under another name", "other.stl", BinaryStl({Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}),
-       {"other.stl"}, Report(kMsgCannotOpen) + failed},
+       {"other.stl"}, LoadFailureReport(kMsgCannotOpen) + failed},
   };
   for (const SProgramCase& c : cases) {
     TempDir dir;
@@ -58,7 +54,7 @@ struct SLocaleCase {
 };
 
 TEST(ProgramTest, TextsFollowTheLocaleTheEnvironmentAsksFor) {
-  const std::string big5 = Report(kMsgCannotOpen) + kTextImportFailed;
+  const std::string big5 = LoadFailureReport(kMsgCannotOpen) + kTextImportFailed;
   const std::string utf8 =
       u8"讀檔失敗!\n錯誤描述：檔名或路徑錯誤! 無法開啟檔案!\n\n匯入模型失敗!!\n";
   const SLocaleCase cases[] = {

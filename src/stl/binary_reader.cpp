@@ -1,11 +1,10 @@
-#include <sys/stat.h>
-
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <new>
 
 #include "console_text.h"
+#include "reader_common.h"
 #include "stl.h"
 
 namespace {
@@ -31,12 +30,6 @@ float LittleEndianFloat(const char* bytes) {
 
 SVector3 ReadVector(const char* bytes) {
   return {LittleEndianFloat(bytes), LittleEndianFloat(bytes + 4), LittleEndianFloat(bytes + 8)};
-}
-
-// A directory opens like a file on this platform but can never be read as one.
-bool IsDirectory(const char* fileName) {
-  struct stat info;
-  return stat(fileName, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace

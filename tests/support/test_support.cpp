@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "console_text.h"
 
 extern char** environ;
 
@@ -127,3 +130,13 @@ SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& d
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::string LoadFailureReport(const char* message) {
+  return std::string(kTextReadFailed) + kTextErrorDescription + message + "\n";
+}
+
+void ExitUnderAddressSpaceLimit(std::uint64_t limit, const std::function<bool()>& check) {
+  const rlimit bytes = {limit, limit};
+  if (setrlimit(RLIMIT_AS, &bytes) != 0) std::_Exit(2);
+  std::_Exit(check() ? 0 : 1);
+}

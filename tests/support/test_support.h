@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,3 +64,13 @@ SRunResult FinishProgram(const SChild& child);
 
 // Bitwise equality of floats, so that NaN and -0 compare as they are stored.
 bool SameBits(float a, float b);
+
+// The two-line report of a failed load with message, as the console receives
+// it: Big5 bytes, since the test support sets LC_ALL=C before anything runs.
+std::string LoadFailureReport(const char* message);
+
+// For the child of a death test: limits the process's address space to limit
+// bytes, then ends the process with 0 when check() holds and 1 when it does
+// not (2 when the limit cannot be set).
+[[noreturn]] void ExitUnderAddressSpaceLimit(std::uint64_t limit,
+                                             const std::function<bool()>& check);

@@ -2,7 +2,8 @@
 # Set-up on a Debian machine, in one command each:
 #   scripts/setup.sh run    install what is missing, build, make the sample model
 #                           if there is no key_binary.stl, and show it
-#   scripts/setup.sh test   install what is missing, build, run every test
+#   scripts/setup.sh test   install what is missing, build, run every test, then
+#                           build and run them all again under the sanitizers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,30 @@ build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
   cmake --build build -j "$(nproc)"
 }
+
+# The same program and tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and run again; the first report fails the test
+# that made it. Leaks inside the GL driver are suppressed by name in
+# tests/lsan.supp; nothing of ours is. Mesa unloads its driver when the
+# display closes at exit, before the leak check runs, which would leave the
+# driver's allocations without a library name to match; preloaded, the driver
+# stays mapped to the end (it interposes nothing, so the sanitizers' own
+# demand to come first in the list of libraries is waived). Runs in a
+# subshell so that the settings stay with this run.
+test_sanitized() (
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1
+  ASAN_OPTIONS+=:detect_stack_use_after_return=1:check_initialization_order=1
+  ASAN_OPTIONS+=:verify_asan_link_order=0
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+  local flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags"
+  cmake --build build-asan -j "$(nproc)"
+  local driver
+  driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
+  with_display env LD_PRELOAD="$driver" ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+)
 
 # Runs a command on the current display, or on a private Xvfb when there is none.
 with_display() {
@@ -43,6 +68,7 @@ case "${1:-}" in
     install_missing "${PACKAGES[@]}"
     build
     with_display ctest --test-dir build --output-on-failure -j "$(nproc)"
+    test_sanitized
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -186,6 +186,9 @@ void BuildWithLittleMemory(std::int32_t count, std::size_t headroom) {
 using BuildMeshBuffersDeathTest = ViewerTest;
 
 TEST_F(BuildMeshBuffersDeathTest, EndsWithTheMemoryLineAndStatusZeroWhenAnArrayCannotBeHad) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer ends the process itself when an array cannot be had";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   UseMesh({kFlat}, {0, 0, 0});
   const std::size_t headroom = std::size_t{1} << 30;

@@ -1,0 +1,459 @@
+#include "reader_contract.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "ascii_reader.h"
+#include "console_text.h"
+
+namespace {
+
+// A value no reader has reason to leave in the count: seeing it afterwards
+// means the count was not written.
+constexpr std::int32_t kUnwritten = 0x5A5A5A5A;
+
+struct SLoadOutcome {
+  std::unique_ptr<STriangle[]> triangles;
+  std::int32_t count = kUnwritten;
+  std::string out;
+};
+
+// One file per slot for the life of the process, rewritten for every input.
+// It is unlinked as soon as it exists and reached through its descriptor, so a
+// process that dies on a finding leaves nothing behind.
+struct SScratch {
+  int fd = -1;
+  std::string path;
+};
+
+SScratch& Scratch(int slot) {
+  static SScratch scratch[2];
+  SScratch& s = scratch[slot];
+  if (s.fd < 0) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "stlview-fuzz-XXXXXX").string();
+    s.fd = mkstemp(&tmpl[0]);
+    if (s.fd < 0) throw std::runtime_error("mkstemp failed");
+    unlink(tmpl.c_str());
+    s.path = "/proc/self/fd/" + std::to_string(s.fd);
+  }
+  return s;
+}
+
+const char* WriteScratch(int slot, const std::string& bytes) {
+  const SScratch& s = Scratch(slot);
+  if (ftruncate(s.fd, 0) != 0 ||
+      pwrite(s.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot write the scratch file");
+  }
+  return s.path.c_str();
+}
+
+// Runs the reader with file descriptor 1 sent to a scratch file of its own and
+// returns the bytes that reached it.
+template <class Reader>
+SLoadOutcome Load(Reader read, const char* fileName) {
+  static const int captureFd = [] {
+    std::FILE* f = std::tmpfile();
+    if (!f) throw std::runtime_error("tmpfile failed");
+    return fileno(f);
+  }();
+  SLoadOutcome outcome;
+  std::cout.flush();
+  std::fflush(stdout);
+  const int saved = dup(1);
+  dup2(captureFd, 1);
+  outcome.triangles.reset(read(fileName, &outcome.count));
+  std::cout.flush();
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+
+  const off_t size = lseek(captureFd, 0, SEEK_END);
+  outcome.out.resize(static_cast<std::size_t>(size));
+  if (size > 0 && pread(captureFd, &outcome.out[0], outcome.out.size(), 0) != size) {
+    throw std::runtime_error("cannot read the captured output");
+  }
+  if (ftruncate(captureFd, 0) != 0) throw std::runtime_error("cannot reset the capture");
+  lseek(captureFd, 0, SEEK_SET);
+  return outcome;
+}
+
+std::string FailureReport(const char* message) {
+  return ConsoleText(kTextReadFailed) + ConsoleText(kTextErrorDescription) +
+         ConsoleText(message) + "\n";
+}
+
+std::string Describe(const std::string& what, const SLoadOutcome& o) {
+  return what + " (result " + (o.triangles ? "non-null" : "null") + ", count " +
+         std::to_string(o.count) + ", printed \"" + o.out + "\")";
+}
+
+std::string ExpectFailure(const SLoadOutcome& o, const char* message) {
+  if (o.triangles || o.count != 0 || o.out != FailureReport(message)) {
+    return Describe(std::string("expected the failure report ") + message, o);
+  }
+  return "";
+}
+
+std::string ExpectSilentNull(const SLoadOutcome& o, std::int64_t count) {
+  if (o.triangles || o.count != count || !o.out.empty()) {
+    return Describe("expected a silent null with the count " + std::to_string(count), o);
+  }
+  return "";
+}
+
+bool SameNormal(const STriangle& tri) {
+  STriangle expected = tri;
+  ComputeFacetNormal(expected);
+  return std::memcmp(&expected.normal, &tri.normal, sizeof tri.normal) == 0;
+}
+
+std::string CheckNormals(const SLoadOutcome& o) {
+  for (std::int32_t i = 0; i < o.count; ++i) {
+    if (!SameNormal(o.triangles[i])) {
+      return "triangle " + std::to_string(i) + " keeps a normal that is not the computed one";
+    }
+  }
+  return "";
+}
+
+std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+void PutLittleEndian32(std::string& bytes, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> 8 * i & 0xFF);
+}
+
+// The nine vertex floats of every triangle, in file order.
+std::string CheckVertices(const SLoadOutcome& o, const std::vector<float>& vertices) {
+  for (std::int32_t i = 0; i < o.count; ++i) {
+    if (std::memcmp(&o.triangles[i].vertex1, &vertices[9 * std::size_t(i)], 36) != 0) {
+      return "triangle " + std::to_string(i) + " does not hold the vertices of its facet";
+    }
+  }
+  return "";
+}
+
+std::string CheckSuccess(const SLoadOutcome& o, std::int32_t count,
+                         const std::vector<float>& vertices) {
+  if (!o.triangles || o.count != count || !o.out.empty()) {
+    return Describe("expected " + std::to_string(count) + " triangles and nothing printed", o);
+  }
+  std::string fault = CheckVertices(o, vertices);
+  return fault.empty() ? CheckNormals(o) : fault;
+}
+
+float FromBits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+float FloatAt(const std::string& bytes, std::size_t at) {
+  return FromBits(LittleEndian32(bytes, at));
+}
+
+// A finite float from any four bytes: infinities and NaNs lose the top bit of
+// their exponent, which keeps their sign and mantissa.
+float FiniteFloat(const std::string& bytes, std::size_t at) {
+  const float value = FloatAt(bytes, at);
+  return std::isfinite(value) ? value : FromBits(LittleEndian32(bytes, at) & ~0x40000000u);
+}
+
+// Token and line separators of the ASCII file, chosen by the input.
+struct SLayout {
+  const char* space;
+  const char* lineEnd;
+};
+constexpr SLayout kLayouts[] = {
+    {" ", "\n"}, {"\t", "\r\n"}, {"  ", "\n\n  "}, {" \v", "\f\r\n\t"}};
+
+// Nine significant digits bring every float back exactly; the forms differ in
+// sign, exponent letter and trailing zeros.
+constexpr const char* kNumberFormats[] = {"%.9g", "%+.8E", "%#.9g", "%.8e"};
+
+std::string Number(float v, std::uint8_t flags) {
+  char text[32];
+  std::snprintf(text, sizeof text, kNumberFormats[flags >> 5 & 3], static_cast<double>(v));
+  return text;
+}
+
+// The bits of flags: 0-1 the separators, 2 keywords in capitals, 3 no line
+// end after "endsolid", 5-6 the number form (bit 4 is the binary header's,
+// bit 7 the repetition's).
+std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags) {
+  const SLayout& layout = kLayouts[flags & 3];
+  const bool capitals = flags & 4;
+  const std::string sp = layout.space, eol = layout.lineEnd;
+  auto row = [&](const char* word, const float* v) {
+    return std::string(word) + sp + Number(v[0], flags) + sp + Number(v[1], flags) + sp +
+           Number(v[2], flags) + eol;
+  };
+  std::string text = "solid fuzz\n";
+  for (std::size_t t = 0; t + 12 <= floats.size(); t += 12) {
+    const float* f = &floats[t];
+    text += std::string(capitals ? "FACET" : "facet") + sp +
+            row(capitals ? "NORMAL" : "normal", f) + (capitals ? "OUTER" : "outer") + sp +
+            (capitals ? "LOOP" : "loop") + eol;
+    for (int v = 1; v <= 3; ++v) text += row(capitals ? "VERTEX" : "vertex", f + 3 * v);
+    text += std::string(capitals ? "ENDLOOP" : "endloop") + eol +
+            (capitals ? "ENDFACET" : "endfacet") + eol;
+  }
+  // Without a line end after its last word the file is still complete.
+  return text + (flags & 8 ? "endsolid" : "endsolid fuzz\n");
+}
+
+// Bit 4 of flags starts the header like a text file, which changes nothing
+// for the binary reader; flags also fills the attribute bytes.
+std::string BinaryStl(const std::vector<float>& floats, std::uint8_t flags) {
+  std::string bytes(80, '\0');
+  if (flags & 16) bytes.replace(0, 10, "solid fuzz");
+  PutLittleEndian32(bytes, static_cast<std::uint32_t>(floats.size() / 12));
+  for (std::size_t i = 0; i < floats.size(); ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &floats[i], sizeof bits);
+    PutLittleEndian32(bytes, bits);
+    if (i % 12 == 11) bytes.append(2, static_cast<char>(flags));
+  }
+  return bytes;
+}
+
+// The ASCII reader's outcome worked out on the bytes in memory, read by read:
+// a line, words and numbers, each with the stream state the reader's stream
+// would be left in.
+struct STextCursor {
+  const std::string& bytes;
+  std::size_t pos;
+  bool good = true;
+  bool overlong = false;  // a word longer than the reader's 255-character buffer
+};
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(const STextCursor& in, std::size_t at) {
+  return at < in.bytes.size() && in.bytes[at] >= '0' && in.bytes[at] <= '9';
+}
+
+bool IsOneOf(const STextCursor& in, std::size_t at, const char* chars) {
+  return at < in.bytes.size() && in.bytes[at] != '\0' && std::strchr(chars, in.bytes[at]);
+}
+
+void SkipSpace(STextCursor& in) {
+  while (in.pos < in.bytes.size() && IsSpace(in.bytes[in.pos])) ++in.pos;
+}
+
+std::string ReadWord(STextCursor& in) {
+  if (!in.good) return "";
+  SkipSpace(in);
+  const std::size_t start = in.pos;
+  while (in.pos < in.bytes.size() && !IsSpace(in.bytes[in.pos]) && in.bytes[in.pos] != '\0') {
+    ++in.pos;
+  }
+  // No word at all, or one that ends at the end of the file.
+  if (in.pos == start || in.pos == in.bytes.size()) in.good = false;
+  if (in.pos - start > 255) in.overlong = true;
+  return in.bytes.substr(start, in.pos - start);
+}
+
+// Sign, digits with an optional full stop and fraction (one digit at least),
+// optional exponent; then as a double, narrowed to float.
+float ReadNumber(STextCursor& in) {
+  if (!in.good) return 0;
+  SkipSpace(in);
+  std::size_t at = in.pos;
+  if (IsOneOf(in, at, "+-")) ++at;
+  std::size_t digits = 0;
+  bool nonZero = false;
+  for (bool fraction = false;; ++at) {
+    if (IsDigit(in, at)) {
+      ++digits;
+      nonZero = nonZero || in.bytes[at] != '0';
+    } else if (!fraction && IsOneOf(in, at, ".")) {
+      fraction = true;
+    } else {
+      break;
+    }
+  }
+  bool formed = digits > 0;
+  if (formed && IsOneOf(in, at, "eE")) {
+    ++at;
+    if (IsOneOf(in, at, "+-")) ++at;
+    formed = IsDigit(in, at);
+    while (IsDigit(in, at)) ++at;
+  }
+  if (!formed) {
+    in.good = false;
+    return 0;
+  }
+  const double value = std::strtod(in.bytes.substr(in.pos, at - in.pos).c_str(), nullptr);
+  in.pos = at;
+  // Beyond the range of double, or so small it became zero; or the end of the
+  // file was met.
+  if (std::isinf(value) || (value == 0 && nonZero) || at == in.bytes.size()) in.good = false;
+  return static_cast<float>(value);
+}
+
+struct SAsciiExpectation {
+  const char* failure = nullptr;  // the failure's message, or null
+  std::vector<float> vertices;    // nine a facet, when there is no failure
+  bool readerChooses = false;     // a word too long for the buffer was read
+};
+
+SAsciiExpectation ExpectedAsciiLoad(const std::string& bytes) {
+  SAsciiExpectation e;
+  const std::size_t lineEnd = bytes.find('\n');
+  if (lineEnd == std::string::npos || lineEnd > 255) {
+    e.failure = kMsgNoContent;
+    return e;
+  }
+  if (bytes.compare(0, 5, "solid") != 0) {
+    e.failure = kMsgNoSolid;
+    return e;
+  }
+  STextCursor in{bytes, lineEnd + 1};
+  const auto failed = [&](const char* message) {
+    if (!in.good) e.failure = message;
+    return !in.good;
+  };
+  const auto row = [&](std::vector<float>* into) {
+    for (int i = 0; i < 3; ++i) {
+      const float v = ReadNumber(in);
+      if (into) into->push_back(v);
+    }
+  };
+  static const char* const kBadVertex[] = {kMsgBadVertex1, kMsgBadVertex2, kMsgBadVertex3};
+  for (;;) {
+    if (ReadWord(in).compare(0, 8, "endsolid") == 0) break;
+    ReadWord(in);
+    if (failed(kMsgNoNormal)) break;
+    row(nullptr);
+    if (failed(kMsgBadNormal)) break;
+    ReadWord(in);
+    if (failed(kMsgNoOuter)) break;
+    ReadWord(in);
+    if (failed(kMsgNoLoop)) break;
+    bool broken = false;
+    for (int v = 0; v < 3 && !broken; ++v) {
+      ReadWord(in);
+      broken = failed(kMsgNoVertex);
+      if (!broken) row(&e.vertices);
+      broken = broken || failed(kBadVertex[v]);
+    }
+    if (broken) break;
+    ReadWord(in);
+    if (failed(kMsgNoEndloop)) break;
+    ReadWord(in);
+    if (failed(kMsgNoEndfacet)) break;
+  }
+  e.readerChooses = in.overlong;
+  return e;
+}
+
+// What holds whatever the reader does with a word too long for its buffer.
+std::string CheckAnyAsciiOutcome(const SLoadOutcome& o) {
+  if (o.triangles) {
+    if (o.count <= 0 || !o.out.empty()) return Describe("a result needs a positive count", o);
+  } else if (o.count != 0) {
+    return Describe("a null result needs a count of 0", o);
+  } else if (!o.out.empty()) {
+    static const char* const kMessages[] = {
+        kMsgNoNormal,   kMsgBadNormal,  kMsgNoOuter,    kMsgNoLoop,    kMsgNoVertex,
+        kMsgBadVertex1, kMsgBadVertex2, kMsgBadVertex3, kMsgNoEndloop, kMsgNoEndfacet};
+    bool known = false;
+    for (const char* m : kMessages) known = known || o.out == FailureReport(m);
+    if (!known) return Describe("printed something other than one failure report", o);
+  }
+  return CheckNormals(o);
+}
+
+}  // namespace
+
+std::string CheckBinaryLoad(const std::string& bytes) {
+  const std::size_t size = bytes.size();
+  const std::int64_t count = size >= 84 ? static_cast<std::int32_t>(LittleEndian32(bytes, 80)) : 0;
+  if (count > 0 && std::uint64_t(count) * sizeof(STriangle) > kMaxCheckedArrayBytes) return "";
+
+  const SLoadOutcome o = Load(LoadBinarySTL, WriteScratch(0, bytes));
+  if (size < 80) return ExpectFailure(o, kMsgBadHeader);
+  if (size < 84) return ExpectFailure(o, kMsgBadCount);
+  if (count <= 0) return ExpectSilentNull(o, count);
+  if (84 + 50 * count > static_cast<std::int64_t>(size)) return ExpectFailure(o, kMsgBadFormat);
+
+  std::vector<float> vertices(9 * std::size_t(count));
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    vertices[i] = FloatAt(bytes, 84 + 50 * (i / 9) + 12 + 4 * (i % 9));
+  }
+  return CheckSuccess(o, static_cast<std::int32_t>(count), vertices);
+}
+
+std::string CheckAsciiLoad(const std::string& bytes) {
+  const SAsciiExpectation e = ExpectedAsciiLoad(bytes);
+  const char* fileName = WriteScratch(0, bytes);
+  // Also in blocks of a few bytes, so that block boundaries fall between and
+  // inside tokens; the input's last byte chooses where.
+  static const std::size_t kBlockSizes[] = {1, 2, 3, 7, 16, 64, 255, 256, 1000};
+  const std::size_t small =
+      bytes.empty() ? 1 : kBlockSizes[static_cast<unsigned char>(bytes.back()) % 9];
+  for (const std::size_t blockSize : {kAsciiBlockSize, small}) {
+    const SLoadOutcome o = Load(
+        [blockSize](const char* name, std::int32_t* count) {
+          return LoadAsciiSTLInBlocks(name, count, blockSize);
+        },
+        fileName);
+    std::string fault;
+    if (e.readerChooses) {
+      fault = CheckAnyAsciiOutcome(o);
+    } else if (e.failure) {
+      fault = ExpectFailure(o, e.failure);
+    } else {
+      const std::int32_t count = static_cast<std::int32_t>(e.vertices.size() / 9);
+      fault = count ? CheckSuccess(o, count, e.vertices) : ExpectSilentNull(o, 0);
+    }
+    if (!fault.empty()) return "in blocks of " + std::to_string(blockSize) + ": " + fault;
+  }
+  return "";
+}
+
+std::string CheckReadersAgree(const std::string& bytes) {
+  const std::uint8_t flags = bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[0]);
+  // At most 50 facets of twelve floats: stored normal, then three vertices.
+  const std::size_t facets = std::min<std::size_t>(bytes.empty() ? 0 : (bytes.size() - 1) / 48, 50);
+  std::vector<float> floats(12 * facets), vertices;
+  for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = FiniteFloat(bytes, 1 + 4 * i);
+  // Bit 7: the facets again and again, to a text of tens of kilobytes, far
+  // longer than any input the fuzzer makes.
+  const std::vector<float> once = floats;
+  while ((flags & 128) && !once.empty() && floats.size() < 12 * 200) {
+    floats.insert(floats.end(), once.begin(), once.end());
+  }
+  for (std::size_t i = 0; i < floats.size(); ++i) {
+    if (i % 12 >= 3) vertices.push_back(floats[i]);
+  }
+
+  const SLoadOutcome bin = Load(LoadBinarySTL, WriteScratch(0, BinaryStl(floats, flags)));
+  const SLoadOutcome text = Load(LoadAsciiSTL, WriteScratch(1, AsciiStl(floats, flags)));
+  const std::int32_t count = static_cast<std::int32_t>(floats.size() / 12);
+  std::string fault = count ? CheckSuccess(bin, count, vertices) : ExpectSilentNull(bin, 0);
+  if (!fault.empty()) return "binary: " + fault;
+  fault = count ? CheckSuccess(text, count, vertices) : ExpectSilentNull(text, 0);
+  if (!fault.empty()) return "ascii: " + fault;
+  if (count && std::memcmp(bin.triangles.get(), text.triangles.get(), count * sizeof(STriangle))) {
+    return "the readers return different triangles";
+  }
+  return "";
+}

@@ -1,0 +1,39 @@
+// Checks that a reader's outcome for a given file is one the readers may give,
+// whatever the bytes. Shared by the fuzz targets and by the test that replays
+// their corpora, so that every saved input is checked the same way in both.
+//
+// Each Check function writes the bytes to a scratch file, runs the reader on it
+// with standard output captured, and returns a description of the first broken
+// rule, or the empty string when the outcome is a sound one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "stl.h"
+
+// The binary reader against an exact model of its outcome: the failure that
+// the file's length and count call for, the silent null for a count of 0 or
+// less, or every record's vertices with recomputed normals.
+std::string CheckBinaryLoad(const std::string& bytes);
+
+// The ASCII reader against the rules that hold for any text: a result comes
+// with a positive count and nothing printed, a null with a count of 0 and
+// either silence or one report with one of this reader's messages; normals are
+// recomputed; a file that cannot open a solid or never ends one yields no
+// triangles.
+std::string CheckAsciiLoad(const std::string& bytes);
+
+// Reads the bytes as a small mesh of finite floats, writes it as a binary and
+// as an ASCII file (numbers with %.9g, or another form of nine significant
+// digits) and requires both readers to return the mesh's own vertices, with
+// recomputed normals, and the same triangles. The first byte chooses the
+// layout of the text; each further 48 bytes make a facet.
+std::string CheckReadersAgree(const std::string& bytes);
+
+// A binary file whose count needs an array beyond this many bytes is not
+// loaded: whether so large an array can be had depends on the machine, not on
+// the reader, and under the sanitizers every large array costs the fuzzer
+// more time than a hundred small inputs. Counts above it take the same steps.
+constexpr std::uint64_t kMaxCheckedArrayBytes = 1u << 20;

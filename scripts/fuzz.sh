@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Fuzzes one of the STL readers with libFuzzer (clang 14, AddressSanitizer and
+# UndefinedBehaviorSanitizer), checking the outcome of every input.
+#
+#   scripts/fuzz.sh TARGET [SECONDS] [JOBS]
+#
+#   TARGET   binary        LoadBinarySTL on the input as a file; the outcome
+#                          must be the one the file's length and count call for
+#            ascii         LoadAsciiSTL on the input as a file, whole and in
+#                          blocks of a few bytes; the outcome must be the one
+#                          worked out read by read on the bytes
+#            differential  the input as a small mesh, written as binary and as
+#                          ASCII (%.9g); both readers must return its triangles
+#   SECONDS  how long each job runs (default 60)
+#   JOBS     jobs run side by side, one process each (default 2)
+#
+# Installs clang-14 and libclang-rt-14-dev when missing, builds build-fuzz/,
+# and starts from the seeds in fuzz/corpus/TARGET/. What the run learns stays
+# in build-fuzz/corpus/TARGET/ for the next run; inputs that broke the contract
+# or crashed are saved in build-fuzz/findings/TARGET/, one log per job in
+# build-fuzz/logs/TARGET/. At the end it prints the executions, the corpus size
+# and the findings. To replay a finding:  build-fuzz/fuzz_TARGET FILE
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+target=${1:-}
+seconds=${2:-60}
+jobs=${3:-2}
+case "$target" in
+  binary | ascii | differential) ;;
+  *)
+    echo "usage: $0 binary|ascii|differential [SECONDS] [JOBS]" >&2
+    exit 2
+    ;;
+esac
+
+missing=()
+for p in clang-14 libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+cmake --build build-fuzz --target "fuzz_$target" -j "$jobs"
+
+top=$PWD
+corpus=$top/build-fuzz/corpus/$target
+findings=$top/build-fuzz/findings/$target
+logs=$top/build-fuzz/logs/$target
+mkdir -p "$corpus" "$findings" "$logs"
+rm -f "$logs"/fuzz-*.log
+
+# The targets rewrite their scratch file for every input: in memory that
+# costs little, on a disk it costs most of the run.
+[ -z "${TMPDIR:-}" ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
+
+dict=()
+[ -f "fuzz/$target.dict" ] && dict=(-dict="$top/fuzz/$target.dict")
+
+# Each job runs for SECONDS; a job that finds something stops early and
+# leaves its input in findings/. -timeout catches a reader that hangs.
+(cd "$logs" && "$top/build-fuzz/fuzz_$target" -jobs="$jobs" -workers="$jobs" \
+  -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" \
+  "$corpus" "$top/fuzz/corpus/$target") >"$logs/run.log" 2>&1 || true
+
+executions=$(cat "$logs"/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' |
+  awk '{ n += $1 } END { print n + 0 }')
+echo "target $target: $jobs jobs x ${seconds}s, $executions executions," \
+  "corpus $(find "$corpus" -type f | wc -l) inputs"
+if [ -n "$(ls -A "$findings")" ]; then
+  echo "findings in $findings:"
+  ls -l "$findings"
+  grep -h -E 'contract broken|ERROR: |runtime error' "$logs"/fuzz-*.log | sort | uniq -c || true
+  exit 1
+fi
+echo "no findings"

@@ -19,14 +19,14 @@
 # no display. Full valgrind reports go to build-memcheck/memcheck/CASE.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The build's packages and valgrind.
+source scripts/install_missing.sh
+install_missing cmake g++ make pkg-config freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev \
+  libepoxy-dev libgl1-mesa-dri xvfb xauth libx11-dev valgrind
+
 [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 top=$PWD
-
-if ! dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q 'install ok installed'; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq valgrind
-fi
 
 cmake -S . -B build-memcheck -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-memcheck -j "$(nproc)" >/dev/null

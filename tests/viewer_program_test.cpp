@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +21,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "x_window.h"
 
 namespace {
 
@@ -46,24 +47,6 @@ bool HasEnded(int pid) {
 // Windows of tests running beside this one may vanish between being listed
 // and being read; the calls concerned report that through their results.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-// The top-level window titled title, or 0. Without a window manager,
-// top-level windows are the root's children. The in-process viewer tests
-// title their windows otherwise, so on the test display only the program
-// started here makes one called "Test".
-Window WindowTitled(Display* dpy, const char* title) {
-  Window root, parent, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(dpy, children[i], &name) && std::strcmp(name, title) == 0) found = children[i];
-    if (name) XFree(name);
-  }
-  if (children) XFree(children);
-  return found;
-}
 
 struct SRgb {
   int r, g, b;
@@ -100,20 +83,6 @@ bool ListsDeleteWindow(Display* dpy, Window w) {
   return listed;
 }
 
-// What a window manager sends when the user closes a window that takes part
-// in WM_DELETE_WINDOW.
-void SendDeleteWindow(Display* dpy, Window w) {
-  XEvent ev = {};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, w, False, NoEventMask, &ev);
-  XFlush(dpy);
-}
-
 int VisualConfig(Display* dpy, Window w, int attribute) {
   XWindowAttributes attrs;
   if (!XGetWindowAttributes(dpy, w, &attrs)) return -1;
@@ -132,7 +101,9 @@ int VisualConfig(Display* dpy, Window w, int attribute) {
 // The window's size, pixel format and picture, then its close.
 void CheckWindowAndClose(Display* dpy, int pid) {
   Window w = 0;
-  ASSERT_TRUE(WaitFor([&] { return (w = WindowTitled(dpy, "Test")) != 0 || HasEnded(pid); }));
+  // On the test display only the program started here makes a window called
+  // "Test": the in-process viewer tests title theirs otherwise.
+  ASSERT_TRUE(WaitFor([&] { return (w = FindWindowByTitle(dpy, "Test")) != 0 || HasEnded(pid); }));
   ASSERT_NE(w, 0u) << "the program ended without a window titled Test";
 
   XWindowAttributes attrs;
@@ -212,7 +183,7 @@ TEST(ViewerProgramTest, ShowsTheMeshUntilTheWindowIsClosedAndEndsWithStatusZero)
   for (const SProgramCase& c : cases) {
     SCOPED_TRACE(c.name);
     // The previous case's window goes with its process's connection.
-    ASSERT_TRUE(WaitFor([&] { return WindowTitled(dpy, "Test") == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(dpy, "Test") == 0; }));
     TempDir dir;
     dir.Write("key_binary.stl", model);
     std::vector<std::string> argv = {STLVIEW_PATH};

@@ -6,31 +6,15 @@
 // Usage: close_window TITLE [SECONDS]   (waits at most SECONDS, default 30)
 // Ends with 0 once the message is sent, 1 when no such frame appeared.
 
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
+
+#include "x_window.h"
 
 namespace {
-
-Window FindByTitle(Display* display, Window window, const char* title) {
-  char* name = nullptr;
-  if (XFetchName(display, window, &name) && name) {
-    const bool same = std::strcmp(name, title) == 0;
-    XFree(name);
-    if (same) return window;
-  }
-  Window root, parent, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) found = FindByTitle(display, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
 
 // Reads the part of the window that lies on the screen: a window placed by
 // the program itself, without a window manager, may start off its edge.
@@ -57,19 +41,6 @@ bool HasDrawn(Display* display, Window window) {
   return drawn;
 }
 
-void SendDelete(Display* display, Window window) {
-  XEvent event;
-  std::memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
-}
-
 // The window may go away between two requests; that only means another try.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
@@ -83,9 +54,9 @@ int main(int argc, char** argv) {
   XSetErrorHandler(IgnoreError);
   int status = 1;
   for (int i = 0; i < tries && status != 0; ++i) {
-    const Window window = FindByTitle(display, DefaultRootWindow(display), argv[1]);
+    const Window window = FindWindowByTitle(display, argv[1]);
     if (window && HasDrawn(display, window)) {
-      SendDelete(display, window);
+      SendDeleteWindow(display, window);
       status = 0;
     } else {
       usleep(100000);

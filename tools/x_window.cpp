@@ -1,0 +1,40 @@
+#include "x_window.h"
+
+#include <cstring>
+
+namespace {
+
+Window FindBelow(Display* display, Window window, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name) {
+    const bool same = std::strcmp(name, title) == 0;
+    XFree(name);
+    if (same) return window;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) found = FindBelow(display, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+Window FindWindowByTitle(Display* display, const char* title) {
+  return FindBelow(display, DefaultRootWindow(display), title);
+}
+
+void SendDeleteWindow(Display* display, Window window) {
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}

@@ -94,12 +94,41 @@ struct STextCase {
   std::vector<STriangle> tris;
 };
 
+// Facet A with every number in the %e form, the layout exporters write, and
+// its first four keywords as given.
+std::string UsualFacetA(const std::string& facet = "facet", const std::string& normal = "normal",
+                        const std::string& outer = "outer", const std::string& vertex = "vertex") {
+  const std::string zeros = " 0.000000e+00 0.000000e+00 0.000000e+00\n";
+  return "  " + facet + " " + normal + zeros + "    " + outer + " loop\n      " + vertex + zeros +
+         "      vertex 1.000000e+00 0.000000e+00 -0.000000e+00\n"
+         "      vertex 0.000000E+00 1.000000E+00 +0.000000e+00\n    endloop\n  endfacet\n";
+}
+
 std::vector<STextCase> TextCases() {
   const std::string head = "solid t\n";
   const std::string upToVertex3 =
       head + "facet normal 0 0 0 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0";
   const std::string nul(1, '\0');
+  const STriangle aWithNegativeZero = Tri({0, 0, 0}, {1, 0, -0.0f}, {0, 1, 0});
+  const std::string usualA = UsualFacetA();
   return {
+      {"facets in the usual form", head + usualA + usualA + usualA + "endsolid t\n", nullptr,
+       {aWithNegativeZero, aWithNegativeZero, aWithNegativeZero}},
+      {"usual form, keywords of 255 characters",
+       head + usualA + UsualFacetA(std::string(255, 'f'), std::string(255, 'n')) + "endsolid\n",
+       nullptr, {aWithNegativeZero, aWithNegativeZero}},
+      {"usual form, normal keyword of 256 characters goes on as the next word",
+       head + usualA + UsualFacetA("facet", std::string(256, 'n')) + "endsolid\n", kMsgBadNormal,
+       {}},
+      {"usual form, first word of 256 characters goes on as the next word",
+       head + UsualFacetA(std::string(256, 'f')) + "endsolid\n", kMsgBadNormal, {}},
+      {"usual form, outer keyword of 256 characters goes on as the next word",
+       head + UsualFacetA("facet", "normal", std::string(256, 'o')) + "endsolid\n",
+       kMsgBadVertex1, {}},
+      {"usual form, a facet whose first word begins with endsolid ends the list",
+       head + usualA + UsualFacetA("endsolidfacet") + usualA, nullptr, {aWithNegativeZero}},
+      {"usual form, a first word of seven of endsolid's letters begins a facet",
+       head + UsualFacetA("endsoli") + "endsolid\n", nullptr, {aWithNegativeZero}},
       {"empty file", "", kMsgNoContent, {}},
       {"solid without a line feed", "solid", kMsgNoContent, {}},
       {"solid and a line feed only", "solid\n", kMsgNoNormal, {}},
@@ -246,6 +275,10 @@ const SNumberCase kNumberCases[] = {
     {"9.9999999E+022", true, static_cast<float>(9.9999999E+022)},
     {"1.2345678e-15", true, static_cast<float>(1.2345678e-15)},
     {"1.2345678e-16", true, static_cast<float>(1.2345678e-16)},
+    {"9.999999e-16", true, static_cast<float>(9.999999e-16)},
+    {"-9.999999e-17", true, static_cast<float>(-9.999999e-17)},
+    {"1.234567e+28", true, static_cast<float>(1.234567e+28)},
+    {"+1.234567E+29", true, static_cast<float>(1.234567E+29)},
     {"7.000000e+100", true, kInf},
     {"1.25e+123", true, kInf},
     {"+5", true, 5.0f},
@@ -378,9 +411,12 @@ TEST(LoadAsciiSTLTest, ScientificFormMatchesTheLibraryConversion) {
   std::vector<std::string> numbers;
   char buf[64];
   for (int i = 0; i < 2000 * 9; ++i) {
+    // Exponents from about -30 to 30: the reach of the exact conversions
+    // and beyond it on both sides.
     const double v = std::ldexp(static_cast<double>(rng()) - 2147483648.0,
-                                static_cast<int>(rng() % 120) - 80);
-    std::snprintf(buf, sizeof buf, rng() % 4 ? "%e" : "%.7E", v);
+                                static_cast<int>(rng() % 200) - 130);
+    const char* forms[] = {"%e", "%e", "%E", "%.7E"};
+    std::snprintf(buf, sizeof buf, forms[rng() % 4], v);
     numbers.push_back(buf);
   }
   ExpectLibraryConversion(numbers, {kAsciiBlockSize, 61, 64, 100, 1000});

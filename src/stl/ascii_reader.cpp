@@ -100,6 +100,34 @@ std::uint64_t SpaceMask(const char* p) {
 #endif
 }
 
+// The number of set bits, without relying on an instruction for it.
+unsigned CountBits(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+}
+
+// How many offsets Flatten may write past the ones it adds.
+constexpr std::size_t kFlattenSlack = 8;
+
+// Appends base plus the place of each set bit of bits to out. The first
+// eight are written whether or not there are that many, so that the usual
+// chunk of a few tokens costs no branch that depends on the text.
+void Flatten(std::uint32_t*& out, std::uint32_t base, std::uint64_t bits) {
+  const unsigned count = CountBits(bits);
+  constexpr std::uint64_t kLast = std::uint64_t(1) << 63;  // keeps an empty mask countable
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < kFlattenSlack; ++i) {
+    out[i] = base + static_cast<std::uint32_t>(__builtin_ctzll(bits | kLast));
+    bits &= bits - 1;
+  }
+  for (std::size_t i = kFlattenSlack; bits; ++i, bits &= bits - 1) {
+    out[i] = base + static_cast<std::uint32_t>(__builtin_ctzll(bits));
+  }
+  out += count;
+}
+
 // Indexes the tokens from pos on that end before the window's limit, the
 // block's end or the first NUL byte, whichever comes first. A token may
 // begin right at pos, even when pos is inside a run of word characters: the
@@ -110,8 +138,8 @@ void IndexTokens(SInput& in) {
   if (const void* nul = std::memchr(in.pos, '\0', limit)) {
     limit = static_cast<std::size_t>(static_cast<const char*>(nul) - in.pos);
   }
-  std::size_t starts = 0;
-  std::size_t ends = 0;
+  std::uint32_t* starts = in.tokenStart.get();
+  std::uint32_t* ends = in.tokenEnd.get();
   std::uint64_t before = 1;  // whether the byte before the chunk is whitespace
   for (std::size_t at = 0; at < limit; at += 64) {
     const std::uint64_t space = SpaceMask(in.pos + at);
@@ -119,17 +147,12 @@ void IndexTokens(SInput& in) {
     before = space >> 63;
     const std::uint64_t within = limit - at >= 64 ? ~std::uint64_t(0)
                                                   : (std::uint64_t(1) << (limit - at)) - 1;
-    std::uint64_t first = ~space & afterSpace & within;
-    std::uint64_t after = space & ~afterSpace & within;
     const auto offset = static_cast<std::uint32_t>(in.pos + at - block);
-    for (; first; first &= first - 1) {
-      in.tokenStart[starts++] = offset + static_cast<std::uint32_t>(__builtin_ctzll(first));
-    }
-    for (; after; after &= after - 1) {
-      in.tokenEnd[ends++] = offset + static_cast<std::uint32_t>(__builtin_ctzll(after));
-    }
+    Flatten(starts, offset, ~space & afterSpace & within);
+    Flatten(ends, offset, space & ~afterSpace & within);
   }
-  in.tokenCount = ends;  // a last token without its whitespace is left out
+  // A last token without its whitespace is left out.
+  in.tokenCount = static_cast<std::size_t>(ends - in.tokenEnd.get());
   in.nextToken = 0;
 }
 
@@ -361,6 +384,59 @@ bool ScanScientific(const char* start, const char* stop, double& value) {
   return true;
 }
 
+#if defined(__SSE2__)
+// The %e form at its default precision, d.dddddde+dd after an optional
+// sign: what most exporters write. Its twelve characters are tested and
+// their digits combined in one vector; false for any other token.
+bool ScanDefaultScientific(const char* start, const char* stop, double& value) {
+  const char* p = start + IsSign(*start);
+  if (stop - p != 12) return false;
+  const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  // The full stop, the e (either case) and the exponent's sign.
+  const __m128i folded = _mm_or_si128(text, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0,
+                                                          0, 0, 0, 0));
+  const __m128i marks = _mm_or_si128(
+      _mm_cmpeq_epi8(folded, _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0, 0, 0, 0, 0)),
+      _mm_cmpeq_epi8(text, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0, 0, 0)));
+  constexpr int kDigitPlaces = 0x0CFD;  // 0, 2 to 7, 10 and 11
+  constexpr int kMarkPlaces = 0x0302;   // 1, 8 and 9
+  if ((_mm_movemask_epi8(digit) & kDigitPlaces) != kDigitPlaces ||
+      (_mm_movemask_epi8(marks) & kMarkPlaces) != kMarkPlaces) {
+    return false;
+  }
+  // The exponent's sign follows no pattern a branch predictor could learn.
+  const int negate = -(p[9] == '-');
+  const int exponent = (p[10] - '0') * 10 + (p[11] - '0');
+  const int scale = ((exponent ^ negate) - negate) - 6;
+  if (scale < -22 || scale > 22) return false;
+
+  // The seven digits as 16-bit lanes, the full stop's lane weighted 0, then
+  // summed in pairs, in fours and in all.
+  const __m128i lanes = _mm_unpacklo_epi8(values, _mm_setzero_si128());
+  const __m128i pairs = _mm_madd_epi16(lanes, _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1));
+  const __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs),
+                                       _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+  const __m128i all = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
+                                     _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+  // Seven digits and the power of ten are exact: one operation rounds.
+  const double magnitude = _mm_cvtsd_f64(_mm_cvtepi32_pd(all));
+  static constexpr double kSigns[] = {1.0, -1.0};
+  value = (scale < 0 ? magnitude / kPowersOfTen[-scale] : magnitude * kPowersOfTen[scale]) *
+          kSigns[*start == '-'];
+  return true;
+}
+#endif
+
+// A number in one of the %e forms, or false.
+bool ScanAnyScientific(const char* start, const char* stop, double& value) {
+#if defined(__SSE2__)
+  if (ScanDefaultScientific(start, stop, value)) return true;
+#endif
+  return ScanScientific(start, stop, value);
+}
+
 // The same grammar as a state machine over one character at a time, for a
 // number that runs across blocks.
 enum ENumberState : unsigned char {
@@ -416,7 +492,7 @@ void ReadNumber(SInput& in, float& number) {
   if (IndexedToken(in, start, stop)) {
     // The token ends in whitespace, so the number ends within it; what it
     // leaves of the token is the next token.
-    ok = ScanScientific(start, stop, value);
+    ok = ScanAnyScientific(start, stop, value);
     in.pos = ok ? stop : ScanNumber(start, value, ok);
     if (in.pos == stop) {
       ++in.nextToken;
@@ -447,9 +523,9 @@ void ReadRow(SInput& in, SVector3& v) {
     const std::uint32_t* start = &in.tokenStart[in.nextToken];
     const std::uint32_t* stop = &in.tokenEnd[in.nextToken];
     double x, y, z;
-    if (ScanScientific(block + start[0], block + stop[0], x) &&
-        ScanScientific(block + start[1], block + stop[1], y) &&
-        ScanScientific(block + start[2], block + stop[2], z)) {
+    if (ScanAnyScientific(block + start[0], block + stop[0], x) &&
+        ScanAnyScientific(block + start[1], block + stop[1], y) &&
+        ScanAnyScientific(block + start[2], block + stop[2], z)) {
       v = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
       in.pos = block + stop[2];
       in.nextToken += 3;
@@ -491,6 +567,48 @@ STriangle ReadFacetVertices(SInput& in, char* str) {
   return tri;
 }
 
+// A facet's 21 tokens: where its words and its four rows of numbers stand.
+constexpr std::size_t kFacetTokens = 21;
+constexpr std::size_t kWordPlaces[] = {0, 1, 5, 6, 7, 11, 15, 19, 20};
+constexpr std::size_t kRowPlaces[] = {2, 8, 12, 16};
+
+// A whole facet from the index in one step, when the index holds all its
+// tokens, its first word does not begin with "endsolid", every word is read
+// whole and every number is in a %e form: each of its reads would then
+// succeed, and the words, never compared, need not be copied. Otherwise
+// false, with nothing taken.
+bool ReadIndexedFacet(SInput& in, STriangle& tri) {
+  if (in.nextToken + kFacetTokens > in.tokenCount) return false;
+  const char* block = in.block.get();
+  const std::uint32_t* start = &in.tokenStart[in.nextToken];
+  const std::uint32_t* stop = &in.tokenEnd[in.nextToken];
+  // Eight bytes from a shorter word take in the whitespace after it.
+  if (Load8(block + start[0]) == Load8("endsolid")) return false;
+  std::uint32_t lengths = 0;
+#pragma GCC unroll 9
+  for (std::size_t place : kWordPlaces) lengths |= stop[place] - start[place];
+  if (lengths > kMaxText) return false;
+  double values[12];
+#pragma GCC unroll 4
+  for (std::size_t row = 0; row < 4; ++row) {
+#pragma GCC unroll 3
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::size_t place = kRowPlaces[row] + i;
+      if (!ScanAnyScientific(block + start[place], block + stop[place], values[3 * row + i])) {
+        return false;
+      }
+    }
+  }
+  SVector3* rows[] = {&tri.normal, &tri.vertex1, &tri.vertex2, &tri.vertex3};
+  for (std::size_t row = 0; row < 4; ++row) {
+    *rows[row] = {static_cast<float>(values[3 * row]), static_cast<float>(values[3 * row + 1]),
+                  static_cast<float>(values[3 * row + 2])};
+  }
+  in.pos = block + stop[kFacetTokens - 1];
+  in.nextToken += kFacetTokens;
+  return true;
+}
+
 // An array of n triangles from new[], advised for huge pages: every array
 // here is written front to back right after it is made.
 STriangle* NewTriangles(std::size_t n) {
@@ -522,14 +640,41 @@ void Append(STriangleList& triLst, const STriangle& tri) {
   ++triLst.size;
 }
 
-// The list copied into one array of exactly its size.
-STriangle* ToArray(const STriangleList& triLst) {
+// The list moved into one array of exactly its size. Each chunk is released
+// as soon as it is copied: the memory it gives back is then at hand for the
+// pages of the array still to be written, which is cheaper than memory the
+// process has never touched.
+STriangle* ToArray(STriangleList& triLst) {
   STriangle* result = NewTriangles(triLst.size);
   for (std::size_t i = 0; i < triLst.chunks.size(); ++i) {
     const std::size_t n = std::min(kChunkSize, triLst.size - i * kChunkSize);
     std::copy(triLst.chunks[i].get(), triLst.chunks[i].get() + n, result + i * kChunkSize);
+    triLst.chunks[i].reset();
   }
+  triLst.chunks.clear();
+  triLst.size = 0;
   return result;
+}
+
+// Reads one facet, from its first word to its last, and appends it to
+// triLst; false, with nothing appended, at the word that ends the list.
+bool ReadFacet(SInput& in, char* str, STriangleList& triLst) {
+  STriangle tri;
+  if (ReadIndexedFacet(in, tri)) {
+    ComputeFacetNormal(tri);
+    Append(triLst, tri);
+    return true;
+  }
+  ReadWord(in, str);
+  if (std::strncmp(str, "endsolid", 8) == 0) return false;
+  tri = ReadFacetVertices(in, str);
+  ComputeFacetNormal(tri);
+  Append(triLst, tri);
+  ReadWord(in, str);
+  Expect(in, kMsgNoEndloop);
+  ReadWord(in, str);
+  Expect(in, kMsgNoEndfacet);
+  return true;
 }
 
 }  // namespace
@@ -546,8 +691,8 @@ STriangle* LoadAsciiSTLInBlocks(const char* fileName, std::int32_t* count,
     std::memset(in.block.get(), 0, kPadding);  // the empty block before the first read
     in.blockSize = blockSize;
     in.pos = in.end = in.block.get();
-    in.tokenStart.reset(new std::uint32_t[kIndexWindow / 2 + 1]);
-    in.tokenEnd.reset(new std::uint32_t[kIndexWindow / 2 + 1]);
+    in.tokenStart.reset(new std::uint32_t[kIndexWindow / 2 + 1 + kFlattenSlack]);
+    in.tokenEnd.reset(new std::uint32_t[kIndexWindow / 2 + 1 + kFlattenSlack]);
 
     char str[kMaxText + 1];
     ReadLine(in, str);
@@ -555,22 +700,13 @@ STriangle* LoadAsciiSTLInBlocks(const char* fileName, std::int32_t* count,
     if (std::strncmp(str, "solid", 5) != 0) throw LoadError(kMsgNoSolid);
 
     STriangleList triLst;
-    for (;;) {
-      ReadWord(in, str);
-      if (std::strncmp(str, "endsolid", 8) == 0) break;
-      STriangle tri = ReadFacetVertices(in, str);
-      ComputeFacetNormal(tri);
-      Append(triLst, tri);
-      ReadWord(in, str);
-      Expect(in, kMsgNoEndloop);
-      ReadWord(in, str);
-      Expect(in, kMsgNoEndfacet);
+    while (ReadFacet(in, str, triLst)) {
     }
 
     in.fin.clear();
     in.fin.close();
     *count = static_cast<std::int32_t>(triLst.size);
-    return triLst.size > 0 ? ToArray(triLst) : nullptr;
+    return *count > 0 ? ToArray(triLst) : nullptr;
   } catch (const LoadError& error) {
     ReportLoadFailure(error, count);
   } catch (const std::bad_alloc&) {

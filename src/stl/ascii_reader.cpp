@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -35,9 +36,8 @@ constexpr std::size_t kIndexWindow = 16384;
 // and the stream's good state as those reads define it.
 //
 // Beside the byte-by-byte reads runs an index of the whitespace-separated
-// tokens ahead of pos, found in bulk: the offsets in the block of each
-// token's first byte and of the whitespace byte after it. A read that finds
-// its token there takes it whole without scanning for its boundaries. Only
+// tokens ahead of pos, found in bulk: the offset in the block of each
+// token's first byte. A read that finds its token there takes it whole. Only
 // tokens that end within the window and hold no NUL byte are indexed; every
 // other read goes byte by byte.
 struct SInput {
@@ -50,7 +50,6 @@ struct SInput {
   bool good = true;
   std::string number;  // a number that runs across blocks, gathered
   std::unique_ptr<std::uint32_t[]> tokenStart;
-  std::unique_ptr<std::uint32_t[]> tokenEnd;
   std::size_t tokenCount = 0;
   std::size_t nextToken = 0;
 };
@@ -71,7 +70,7 @@ bool Refill(SInput& in) {
 }
 
 // The classic locale's whitespace: space, \t, \n, \v, \f and \r.
-bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+bool IsSpace(char c) { return (c == ' ') | (static_cast<unsigned char>(c - '\t') < 5); }
 
 // What ends a word.
 bool IsDelimiter(char c) { return IsSpace(c) || c == '\0'; }
@@ -80,18 +79,23 @@ bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 bool IsSign(char c) { return c == '+' || c == '-'; }
 
+#if defined(__SSE2__)
+// Bit i is set when byte i of the 16 at p is whitespace.
+unsigned SpaceMask16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // \t to \r: bytes that, less 9, are at most 4 as unsigned values.
+  const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(4)), x);
+  const __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+  return static_cast<unsigned>(_mm_movemask_epi8(space));
+}
+#endif
+
 // Bit i is set when byte i of the 64 at p is whitespace.
 std::uint64_t SpaceMask(const char* p) {
 #if defined(__SSE2__)
   std::uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    // \t to \r: bytes that, less 9, are at most 4 as unsigned values.
-    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(4)), x);
-    const __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-    mask |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(space))) << (16 * i);
-  }
+  for (int i = 0; i < 4; ++i) mask |= std::uint64_t(SpaceMask16(p + 16 * i)) << (16 * i);
   return mask;
 #else
   std::uint64_t mask = 0;
@@ -139,7 +143,6 @@ void IndexTokens(SInput& in) {
     limit = static_cast<std::size_t>(static_cast<const char*>(nul) - in.pos);
   }
   std::uint32_t* starts = in.tokenStart.get();
-  std::uint32_t* ends = in.tokenEnd.get();
   std::uint64_t before = 1;  // whether the byte before the chunk is whitespace
   for (std::size_t at = 0; at < limit; at += 64) {
     const std::uint64_t space = SpaceMask(in.pos + at);
@@ -149,11 +152,24 @@ void IndexTokens(SInput& in) {
                                                   : (std::uint64_t(1) << (limit - at)) - 1;
     const auto offset = static_cast<std::uint32_t>(in.pos + at - block);
     Flatten(starts, offset, ~space & afterSpace & within);
-    Flatten(ends, offset, space & ~afterSpace & within);
   }
+  in.tokenCount = static_cast<std::size_t>(starts - in.tokenStart.get());
   // A last token without its whitespace is left out.
-  in.tokenCount = static_cast<std::size_t>(ends - in.tokenEnd.get());
+  if (limit > 0 && !IsSpace(in.pos[limit - 1])) --in.tokenCount;
   in.nextToken = 0;
+}
+
+// Where the token at p ends: its first whitespace byte. An indexed token
+// has one before the end of the block.
+const char* TokenStop(const char* p) {
+#if defined(__SSE2__)
+  for (;; p += 16) {
+    if (const unsigned mask = SpaceMask16(p)) return p + __builtin_ctz(mask);
+  }
+#else
+  while (!IsSpace(*p)) ++p;
+  return p;
+#endif
 }
 
 // The next token in the index, indexing what lies ahead once the index is
@@ -162,7 +178,7 @@ bool IndexedToken(SInput& in, const char*& start, const char*& stop) {
   if (in.nextToken == in.tokenCount) IndexTokens(in);
   if (in.nextToken == in.tokenCount) return false;
   start = in.block.get() + in.tokenStart[in.nextToken];
-  stop = in.block.get() + in.tokenEnd[in.nextToken];
+  stop = TokenStop(start);
   return true;
 }
 
@@ -387,25 +403,33 @@ bool ScanScientific(const char* start, const char* stop, double& value) {
 #if defined(__SSE2__)
 // The %e form at its default precision, d.dddddde+dd after an optional
 // sign: what most exporters write. Its twelve characters are tested and
-// their digits combined in one vector; false for any other token.
-bool ScanDefaultScientific(const char* start, const char* stop, double& value) {
+// their digits combined in one vector; false for any other token. The token
+// at start ends in whitespace.
+inline __attribute__((always_inline)) bool ScanDefaultScientific(const char* start,
+                                                                 double& value) {
   const char* p = start + IsSign(*start);
-  if (stop - p != 12) return false;
   const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
   const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-  // The full stop, the e (either case) and the exponent's sign.
+  // The full stop, the e (either case), the exponent's sign and the
+  // whitespace after the twelve: a space, or \t to \r, which less 9 are at
+  // most 4. A test of each byte, not a branch on it: whether a row's number
+  // ends in a space or a line feed follows no pattern a predictor learns.
   const __m128i folded = _mm_or_si128(text, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0,
                                                           0, 0, 0, 0));
+  const __m128i control = _mm_sub_epi8(text, _mm_set1_epi8('\t'));
   const __m128i marks = _mm_or_si128(
-      _mm_cmpeq_epi8(folded, _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0, 0, 0, 0, 0)),
-      _mm_cmpeq_epi8(text, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0, 0, 0)));
+      _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0,
+                                                          0, 0, 0, 0)),
+                   _mm_cmpeq_epi8(text, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, '-', 0, 0, ' ',
+                                                       0, 0, 0))),
+      _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control),
+                    _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0)));
   constexpr int kDigitPlaces = 0x0CFD;  // 0, 2 to 7, 10 and 11
-  constexpr int kMarkPlaces = 0x0302;   // 1, 8 and 9
-  if ((_mm_movemask_epi8(digit) & kDigitPlaces) != kDigitPlaces ||
-      (_mm_movemask_epi8(marks) & kMarkPlaces) != kMarkPlaces) {
-    return false;
-  }
+  constexpr int kMarkPlaces = 0x1302;   // 1, 8, 9 and 12
+  const int places = (_mm_movemask_epi8(digit) & kDigitPlaces) |
+                     (_mm_movemask_epi8(marks) & kMarkPlaces);
+  if (places != (kDigitPlaces | kMarkPlaces)) return false;
   // The exponent's sign follows no pattern a branch predictor could learn.
   const int negate = -(p[9] == '-');
   const int exponent = (p[10] - '0') * 10 + (p[11] - '0');
@@ -429,12 +453,22 @@ bool ScanDefaultScientific(const char* start, const char* stop, double& value) {
 }
 #endif
 
-// A number in one of the %e forms, or false.
-bool ScanAnyScientific(const char* start, const char* stop, double& value) {
+// The number that is the whole of the token [start, stop), in any form but
+// the default %e one, or false.
+__attribute__((noinline)) bool ScanOtherNumberToken(const char* start, const char* stop,
+                                                    double& value) {
+  if (ScanScientific(start, stop, value)) return true;
+  bool ok;
+  return ScanNumber(start, value, ok) == stop && ok;
+}
+
+// The number that is the whole of the token [start, stop), or false.
+inline __attribute__((always_inline)) bool ScanNumberToken(const char* start, const char* stop,
+                                                           double& value) {
 #if defined(__SSE2__)
-  if (ScanDefaultScientific(start, stop, value)) return true;
+  if (ScanDefaultScientific(start, value)) return true;
 #endif
-  return ScanScientific(start, stop, value);
+  return ScanOtherNumberToken(start, stop, value);
 }
 
 // The same grammar as a state machine over one character at a time, for a
@@ -492,7 +526,7 @@ void ReadNumber(SInput& in, float& number) {
   if (IndexedToken(in, start, stop)) {
     // The token ends in whitespace, so the number ends within it; what it
     // leaves of the token is the next token.
-    ok = ScanAnyScientific(start, stop, value);
+    ok = ScanNumberToken(start, stop, value);
     in.pos = ok ? stop : ScanNumber(start, value, ok);
     if (in.pos == stop) {
       ++in.nextToken;
@@ -516,22 +550,7 @@ void ReadNumber(SInput& in, float& number) {
 }
 
 // Three numbers in a row; the caller tests the stream once, after the third.
-// A row of three indexed tokens in the %e form is taken in one step.
 void ReadRow(SInput& in, SVector3& v) {
-  if (in.good && in.nextToken + 3 <= in.tokenCount) {
-    const char* block = in.block.get();
-    const std::uint32_t* start = &in.tokenStart[in.nextToken];
-    const std::uint32_t* stop = &in.tokenEnd[in.nextToken];
-    double x, y, z;
-    if (ScanAnyScientific(block + start[0], block + stop[0], x) &&
-        ScanAnyScientific(block + start[1], block + stop[1], y) &&
-        ScanAnyScientific(block + start[2], block + stop[2], z)) {
-      v = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-      in.pos = block + stop[2];
-      in.nextToken += 3;
-      return;
-    }
-  }
   ReadNumber(in, v.x);
   ReadNumber(in, v.y);
   ReadNumber(in, v.z);
@@ -567,44 +586,47 @@ STriangle ReadFacetVertices(SInput& in, char* str) {
   return tri;
 }
 
-// A facet's 21 tokens: where its words and its four rows of numbers stand.
+// A facet's 21 tokens: where its words and its twelve numbers stand, the
+// numbers row by row.
 constexpr std::size_t kFacetTokens = 21;
 constexpr std::size_t kWordPlaces[] = {0, 1, 5, 6, 7, 11, 15, 19, 20};
-constexpr std::size_t kRowPlaces[] = {2, 8, 12, 16};
+constexpr std::size_t kNumberPlaces[] = {2, 3, 4, 8, 9, 10, 12, 13, 14, 16, 17, 18};
 
 // A whole facet from the index in one step, when the index holds all its
 // tokens, its first word does not begin with "endsolid", every word is read
-// whole and every number is in a %e form: each of its reads would then
+// whole and every number is a whole token: each of its reads would then
 // succeed, and the words, never compared, need not be copied. Otherwise
 // false, with nothing taken.
 bool ReadIndexedFacet(SInput& in, STriangle& tri) {
   if (in.nextToken + kFacetTokens > in.tokenCount) return false;
   const char* block = in.block.get();
   const std::uint32_t* start = &in.tokenStart[in.nextToken];
-  const std::uint32_t* stop = &in.tokenEnd[in.nextToken];
   // Eight bytes from a shorter word take in the whitespace after it.
   if (Load8(block + start[0]) == Load8("endsolid")) return false;
-  std::uint32_t lengths = 0;
-#pragma GCC unroll 9
-  for (std::size_t place : kWordPlaces) lengths |= stop[place] - start[place];
-  if (lengths > kMaxText) return false;
+  // A word is shorter than the distance to the next token's start, and the
+  // last one ends at its stop; an OR of these below 256 bounds each.
+  const char* last = block + start[kFacetTokens - 1];
+  const char* stop = TokenStop(last);
+  auto bound = static_cast<std::uint32_t>(stop - last);
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i + 1 < std::size(kWordPlaces); ++i) {
+    bound |= start[kWordPlaces[i] + 1] - start[kWordPlaces[i]];
+  }
+  if (bound > kMaxText) return false;
   double values[12];
-#pragma GCC unroll 4
-  for (std::size_t row = 0; row < 4; ++row) {
-#pragma GCC unroll 3
-    for (std::size_t i = 0; i < 3; ++i) {
-      const std::size_t place = kRowPlaces[row] + i;
-      if (!ScanAnyScientific(block + start[place], block + stop[place], values[3 * row + i])) {
-        return false;
-      }
-    }
+  for (std::size_t i = 0; i < 12; ++i) {
+    const char* number = block + start[kNumberPlaces[i]];
+#if defined(__SSE2__)
+    if (ScanDefaultScientific(number, values[i])) continue;
+#endif
+    if (!ScanOtherNumberToken(number, TokenStop(number), values[i])) return false;
   }
   SVector3* rows[] = {&tri.normal, &tri.vertex1, &tri.vertex2, &tri.vertex3};
   for (std::size_t row = 0; row < 4; ++row) {
     *rows[row] = {static_cast<float>(values[3 * row]), static_cast<float>(values[3 * row + 1]),
                   static_cast<float>(values[3 * row + 2])};
   }
-  in.pos = block + stop[kFacetTokens - 1];
+  in.pos = stop;
   in.nextToken += kFacetTokens;
   return true;
 }
@@ -692,7 +714,6 @@ STriangle* LoadAsciiSTLInBlocks(const char* fileName, std::int32_t* count,
     in.blockSize = blockSize;
     in.pos = in.end = in.block.get();
     in.tokenStart.reset(new std::uint32_t[kIndexWindow / 2 + 1 + kFlattenSlack]);
-    in.tokenEnd.reset(new std::uint32_t[kIndexWindow / 2 + 1 + kFlattenSlack]);
 
     char str[kMaxText + 1];
     ReadLine(in, str);

@@ -94,6 +94,19 @@ struct STextCase {
   std::vector<STriangle> tris;
 };
 
+// text with the first "from" replaced by "to".
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+// text with every "from" replaced by "to".
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 // Facet A with every number in the %e form, the layout exporters write, and
 // its first four keywords as given.
 std::string UsualFacetA(const std::string& facet = "facet", const std::string& normal = "normal",
@@ -129,6 +142,17 @@ std::vector<STextCase> TextCases() {
        head + usualA + UsualFacetA("endsolidfacet") + usualA, nullptr, {aWithNegativeZero}},
       {"usual form, a first word of seven of endsolid's letters begins a facet",
        head + UsualFacetA("endsoli") + "endsolid\n", nullptr, {aWithNegativeZero}},
+      {"usual form, carriage returns and every other whitespace after numbers",
+       head + Replaced(ReplacedAll(usualA, "\n", "\r\n"),
+                       "0.000000e+00 0.000000e+00 0.000000e+00\r",
+                       "0.000000e+00\t0.000000e+00\v0.000000e+00\f\r") + "endsolid\n",
+       nullptr, {aWithNegativeZero}},
+      {"usual form, a comma for an exponent's sign",
+       head + Replaced(usualA, "vertex 1.000000e+00", "vertex 1.000000e,00") + "endsolid\n",
+       kMsgBadVertex2, {}},
+      {"usual form, a number that runs into a word",
+       head + Replaced(usualA, "1.000000E+00", "1.000000E+00x") + "endsolid\n", kMsgBadVertex3,
+       {}},
       {"empty file", "", kMsgNoContent, {}},
       {"solid without a line feed", "solid", kMsgNoContent, {}},
       {"solid and a line feed only", "solid\n", kMsgNoNormal, {}},

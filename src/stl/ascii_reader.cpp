@@ -92,11 +92,10 @@ unsigned SpaceMask16(const char* p) {
 #endif
 
 // Bit i is set when byte i of the 64 at p is whitespace.
-std::uint64_t SpaceMask(const char* p) {
+inline __attribute__((always_inline)) std::uint64_t SpaceMask(const char* p) {
 #if defined(__SSE2__)
-  std::uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) mask |= std::uint64_t(SpaceMask16(p + 16 * i)) << (16 * i);
-  return mask;
+  return std::uint64_t(SpaceMask16(p)) | std::uint64_t(SpaceMask16(p + 16)) << 16 |
+         std::uint64_t(SpaceMask16(p + 32)) << 32 | std::uint64_t(SpaceMask16(p + 48)) << 48;
 #else
   std::uint64_t mask = 0;
   for (int i = 0; i < 64; ++i) mask |= std::uint64_t(IsSpace(p[i])) << i;
@@ -118,7 +117,8 @@ constexpr std::size_t kFlattenSlack = 8;
 // Appends base plus the place of each set bit of bits to out. The first
 // eight are written whether or not there are that many, so that the usual
 // chunk of a few tokens costs no branch that depends on the text.
-void Flatten(std::uint32_t*& out, std::uint32_t base, std::uint64_t bits) {
+inline __attribute__((always_inline)) void Flatten(std::uint32_t*& out, std::uint32_t base,
+                                                    std::uint64_t bits) {
   const unsigned count = CountBits(bits);
   constexpr std::uint64_t kLast = std::uint64_t(1) << 63;  // keeps an empty mask countable
 #pragma GCC unroll 8
@@ -143,15 +143,18 @@ void IndexTokens(SInput& in) {
     limit = static_cast<std::size_t>(static_cast<const char*>(nul) - in.pos);
   }
   std::uint32_t* starts = in.tokenStart.get();
+  auto offset = static_cast<std::uint32_t>(in.pos - block);
   std::uint64_t before = 1;  // whether the byte before the chunk is whitespace
-  for (std::size_t at = 0; at < limit; at += 64) {
+  std::size_t at = 0;
+  for (; at + 64 <= limit; at += 64, offset += 64) {
     const std::uint64_t space = SpaceMask(in.pos + at);
-    const std::uint64_t afterSpace = space << 1 | before;
+    Flatten(starts, offset, ~space & (space << 1 | before));
     before = space >> 63;
-    const std::uint64_t within = limit - at >= 64 ? ~std::uint64_t(0)
-                                                  : (std::uint64_t(1) << (limit - at)) - 1;
-    const auto offset = static_cast<std::uint32_t>(in.pos + at - block);
-    Flatten(starts, offset, ~space & afterSpace & within);
+  }
+  if (at < limit) {
+    const std::uint64_t within = (std::uint64_t(1) << (limit - at)) - 1;
+    const std::uint64_t space = SpaceMask(in.pos + at);
+    Flatten(starts, offset, ~space & (space << 1 | before) & within);
   }
   in.tokenCount = static_cast<std::size_t>(starts - in.tokenStart.get());
   // A last token without its whitespace is left out.
@@ -409,27 +412,30 @@ inline __attribute__((always_inline)) bool ScanDefaultScientific(const char* sta
                                                                  double& value) {
   const char* p = start + IsSign(*start);
   const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-  // The full stop, the e (either case), the exponent's sign and the
-  // whitespace after the twelve: a space, or \t to \r, which less 9 are at
-  // most 4. A test of each byte, not a branch on it: whether a row's number
+  // Each of the thirteen bytes, the whitespace after the twelve included,
+  // tested at once: a byte is in its place's range when, less the range's
+  // first value, it is at most the range's width. The e is tested with its
+  // case folded; the exponent's sign range, + to -, holds a comma, which a
+  // second test rules out, and a space after the twelve is tested apart from
+  // \t to \r. A test of each byte, not a branch on it: whether a row's number
   // ends in a space or a line feed follows no pattern a predictor learns.
+  constexpr char D = '0', W = 9;  // digits
   const __m128i folded = _mm_or_si128(text, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0,
                                                           0, 0, 0, 0));
-  const __m128i control = _mm_sub_epi8(text, _mm_set1_epi8('\t'));
-  const __m128i marks = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_setr_epi8(0, '.', 0, 0, 0, 0, 0, 0, 'e', '+', 0, 0,
-                                                          0, 0, 0, 0)),
-                   _mm_cmpeq_epi8(text, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, '-', 0, 0, ' ',
-                                                       0, 0, 0))),
-      _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control),
-                    _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0)));
-  constexpr int kDigitPlaces = 0x0CFD;  // 0, 2 to 7, 10 and 11
-  constexpr int kMarkPlaces = 0x1302;   // 1, 8, 9 and 12
-  const int places = (_mm_movemask_epi8(digit) & kDigitPlaces) |
-                     (_mm_movemask_epi8(marks) & kMarkPlaces);
-  if (places != (kDigitPlaces | kMarkPlaces)) return false;
+  const __m128i offset = _mm_sub_epi8(
+      folded, _mm_setr_epi8(D, '.', D, D, D, D, D, D, 'e', '+', D, D, '\t', 0, 0, 0));
+  const __m128i width = _mm_setr_epi8(W, 0, W, W, W, W, W, W, 0, 2, W, W, 4, -1, -1, -1);
+  const __m128i inRange = _mm_cmpeq_epi8(_mm_min_epu8(offset, width), offset);
+  // Elsewhere these two hold bytes whose match changes nothing: one already
+  // in its place's range, or one out of it.
+  const __m128i space = _mm_cmpeq_epi8(
+      text, _mm_setr_epi8(D, '.', D, D, D, D, D, D, 'e', '+', D, D, ' ', 0, 0, 0));
+  const __m128i comma = _mm_cmpeq_epi8(
+      text, _mm_setr_epi8('x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', ',', 'x', 'x', 'x', 1, 1, 1));
+  if (_mm_movemask_epi8(_mm_andnot_si128(comma, _mm_or_si128(inRange, space))) != 0xFFFF) {
+    return false;
+  }
+  const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
   // The exponent's sign follows no pattern a branch predictor could learn.
   const int negate = -(p[9] == '-');
   const int exponent = (p[10] - '0') * 10 + (p[11] - '0');

@@ -403,13 +403,39 @@ bool ScanScientific(const char* start, const char* stop, double& value) {
   return true;
 }
 
+// A number's value as magnitude * multiplier / divisor, where the
+// magnitude and both powers of ten are exact and one of the powers is 1, so
+// that only one of the two operations rounds. Left as parts, the divisions of
+// several numbers can be made together.
+struct SScaled {
+  double magnitude;
+  double multiplier;  // carries the sign
+  double divisor;
+};
+
+// 10^scale for a scale from -22 to 22, as a multiplier and a divisor.
+constexpr double kMultipliers[] = {1,    1,    1,    1,    1,    1,    1,    1,    1,
+                                   1,    1,    1,    1,    1,    1,    1,    1,    1,
+                                   1,    1,    1,    1,    1e0,  1e1,  1e2,  1e3,  1e4,
+                                   1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                   1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kDivisors[] = {1e22, 1e21, 1e20, 1e19, 1e18, 1e17, 1e16, 1e15, 1e14,
+                                1e13, 1e12, 1e11, 1e10, 1e9,  1e8,  1e7,  1e6,  1e5,
+                                1e4,  1e3,  1e2,  1e1,  1,    1,    1,    1,    1,
+                                1,    1,    1,    1,    1,    1,    1,    1,    1,
+                                1,    1,    1,    1,    1,    1,    1,    1,    1};
+
+double Value(const SScaled& scaled) {
+  return scaled.magnitude * scaled.multiplier / scaled.divisor;
+}
+
 #if defined(__SSE2__)
 // The %e form at its default precision, d.dddddde+dd after an optional
 // sign: what most exporters write. Its twelve characters are tested and
 // their digits combined in one vector; false for any other token. The token
 // at start ends in whitespace.
 inline __attribute__((always_inline)) bool ScanDefaultScientific(const char* start,
-                                                                 double& value) {
+                                                                 SScaled& scaled) {
   const char* p = start + IsSign(*start);
   const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Each of the thirteen bytes, the whitespace after the twelve included,
@@ -451,10 +477,9 @@ inline __attribute__((always_inline)) bool ScanDefaultScientific(const char* sta
   const __m128i all = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
                                      _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
   // Seven digits and the power of ten are exact: one operation rounds.
-  const double magnitude = _mm_cvtsd_f64(_mm_cvtepi32_pd(all));
   static constexpr double kSigns[] = {1.0, -1.0};
-  value = (scale < 0 ? magnitude / kPowersOfTen[-scale] : magnitude * kPowersOfTen[scale]) *
-          kSigns[*start == '-'];
+  scaled = {_mm_cvtsd_f64(_mm_cvtepi32_pd(all)), kMultipliers[scale + 22] * kSigns[*start == '-'],
+            kDivisors[scale + 22]};
   return true;
 }
 #endif
@@ -472,7 +497,11 @@ __attribute__((noinline)) bool ScanOtherNumberToken(const char* start, const cha
 inline __attribute__((always_inline)) bool ScanNumberToken(const char* start, const char* stop,
                                                            double& value) {
 #if defined(__SSE2__)
-  if (ScanDefaultScientific(start, value)) return true;
+  SScaled scaled;
+  if (ScanDefaultScientific(start, scaled)) {
+    value = Value(scaled);
+    return true;
+  }
 #endif
   return ScanOtherNumberToken(start, stop, value);
 }
@@ -619,18 +648,29 @@ bool ReadIndexedFacet(SInput& in, STriangle& tri) {
     bound |= start[kWordPlaces[i] + 1] - start[kWordPlaces[i]];
   }
   if (bound > kMaxText) return false;
-  double values[12];
+  // The twelve numbers as parts first, then their values together: a
+  // division waits for the one before it, and two in a vector wait once.
+  double magnitudes[12], multipliers[12], divisors[12];
   for (std::size_t i = 0; i < 12; ++i) {
     const char* number = block + start[kNumberPlaces[i]];
+    SScaled scaled{0, 1, 1};
 #if defined(__SSE2__)
-    if (ScanDefaultScientific(number, values[i])) continue;
+    if (!ScanDefaultScientific(number, scaled))
 #endif
-    if (!ScanOtherNumberToken(number, TokenStop(number), values[i])) return false;
+    {
+      if (!ScanOtherNumberToken(number, TokenStop(number), scaled.magnitude)) return false;
+    }
+    magnitudes[i] = scaled.magnitude;
+    multipliers[i] = scaled.multiplier;
+    divisors[i] = scaled.divisor;
+  }
+  float values[12];
+  for (std::size_t i = 0; i < 12; ++i) {
+    values[i] = static_cast<float>(magnitudes[i] * multipliers[i] / divisors[i]);
   }
   SVector3* rows[] = {&tri.normal, &tri.vertex1, &tri.vertex2, &tri.vertex3};
   for (std::size_t row = 0; row < 4; ++row) {
-    *rows[row] = {static_cast<float>(values[3 * row]), static_cast<float>(values[3 * row + 1]),
-                  static_cast<float>(values[3 * row + 2])};
+    *rows[row] = {values[3 * row], values[3 * row + 1], values[3 * row + 2]};
   }
   in.pos = stop;
   in.nextToken += kFacetTokens;

@@ -677,20 +677,30 @@ bool ReadIndexedFacet(SInput& in, STriangle& tri) {
   return true;
 }
 
-// An array of n triangles from new[], advised for huge pages: every array
-// here is written front to back right after it is made.
-STriangle* NewTriangles(std::size_t n) {
-  STriangle* tris = new STriangle[n];
-  AdviseHugePages(tris, n * sizeof(STriangle));
-  return tris;
-}
 
 // triLst: the complete facets read so far, in file order, in chunks of a
-// fixed size, so that growing never moves what is already there.
-constexpr std::size_t kChunkSize = std::size_t(1) << 16;
+// fixed size, so that growing never moves what is already there. A chunk is
+// three huge pages exactly and starts on one, so that none of it is left to
+// 4 KiB pages.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kChunkSize = 3 * kHugePage / sizeof(STriangle);
+static_assert(kChunkSize * sizeof(STriangle) == 3 * kHugePage, "a chunk fills its pages");
+
+struct SChunkRelease {
+  void operator()(STriangle* chunk) const { ::operator delete(chunk, std::align_val_t(kHugePage)); }
+};
+using UChunk = std::unique_ptr<STriangle[], SChunkRelease>;
+
+UChunk NewChunk() {
+  UChunk chunk(static_cast<STriangle*>(
+      ::operator new(kChunkSize * sizeof(STriangle), std::align_val_t(kHugePage))));
+  std::uninitialized_default_construct_n(chunk.get(), kChunkSize);  // writes nothing
+  AdviseHugePages(chunk.get(), kChunkSize * sizeof(STriangle));
+  return chunk;
+}
 
 struct STriangleList {
-  std::vector<std::unique_ptr<STriangle[]>> chunks;
+  std::vector<UChunk> chunks;
   std::size_t size = 0;
 };
 
@@ -701,7 +711,7 @@ void Append(STriangleList& triLst, const STriangle& tri) {
     if (triLst.size == std::size_t(std::numeric_limits<std::int32_t>::max())) {
       throw std::bad_alloc();
     }
-    std::unique_ptr<STriangle[]> chunk(NewTriangles(kChunkSize));
+    UChunk chunk = NewChunk();
     triLst.chunks.push_back(std::move(chunk));
   }
   triLst.chunks.back()[triLst.size % kChunkSize] = tri;
@@ -713,7 +723,8 @@ void Append(STriangleList& triLst, const STriangle& tri) {
 // pages of the array still to be written, which is cheaper than memory the
 // process has never touched.
 STriangle* ToArray(STriangleList& triLst) {
-  STriangle* result = NewTriangles(triLst.size);
+  STriangle* result = new STriangle[triLst.size];
+  AdviseHugePages(result, triLst.size * sizeof(STriangle));
   for (std::size_t i = 0; i < triLst.chunks.size(); ++i) {
     const std::size_t n = std::min(kChunkSize, triLst.size - i * kChunkSize);
     std::copy(triLst.chunks[i].get(), triLst.chunks[i].get() + n, result + i * kChunkSize);

@@ -403,17 +403,9 @@ bool ScanScientific(const char* start, const char* stop, double& value) {
   return true;
 }
 
-// A number's value as magnitude * multiplier / divisor, where the
-// magnitude and both powers of ten are exact and one of the powers is 1, so
-// that only one of the two operations rounds. Left as parts, the divisions of
-// several numbers can be made together.
-struct SScaled {
-  double magnitude;
-  double multiplier;  // carries the sign
-  double divisor;
-};
-
-// 10^scale for a scale from -22 to 22, as a multiplier and a divisor.
+// 10^scale for a scale from -22 to 22, as a multiplier and a divisor, one of
+// them 1. A number's value, magnitude * multiplier / divisor, then rounds in
+// one of the two operations only, when the magnitude is exact.
 constexpr double kMultipliers[] = {1,    1,    1,    1,    1,    1,    1,    1,    1,
                                    1,    1,    1,    1,    1,    1,    1,    1,    1,
                                    1,    1,    1,    1,    1e0,  1e1,  1e2,  1e3,  1e4,
@@ -425,17 +417,17 @@ constexpr double kDivisors[] = {1e22, 1e21, 1e20, 1e19, 1e18, 1e17, 1e16, 1e15, 
                                 1,    1,    1,    1,    1,    1,    1,    1,    1,
                                 1,    1,    1,    1,    1,    1,    1,    1,    1};
 
-double Value(const SScaled& scaled) {
-  return scaled.magnitude * scaled.multiplier / scaled.divisor;
-}
-
 #if defined(__SSE2__)
 // The %e form at its default precision, d.dddddde+dd after an optional
 // sign: what most exporters write. Its twelve characters are tested and
 // their digits combined in one vector; false for any other token. The token
-// at start ends in whitespace.
+// at start ends in whitespace. Its value is left as the three parts of
+// magnitude * multiplier / divisor, the sign in the multiplier, so that the
+// divisions of several numbers can be made together.
 inline __attribute__((always_inline)) bool ScanDefaultScientific(const char* start,
-                                                                 SScaled& scaled) {
+                                                                 double& magnitude,
+                                                                 double& multiplier,
+                                                                 double& divisor) {
   const char* p = start + IsSign(*start);
   const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Each of the thirteen bytes, the whitespace after the twelve included,
@@ -478,8 +470,9 @@ inline __attribute__((always_inline)) bool ScanDefaultScientific(const char* sta
                                      _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
   // Seven digits and the power of ten are exact: one operation rounds.
   static constexpr double kSigns[] = {1.0, -1.0};
-  scaled = {_mm_cvtsd_f64(_mm_cvtepi32_pd(all)), kMultipliers[scale + 22] * kSigns[*start == '-'],
-            kDivisors[scale + 22]};
+  magnitude = _mm_cvtsd_f64(_mm_cvtepi32_pd(all));
+  multiplier = kMultipliers[scale + 22] * kSigns[*start == '-'];
+  divisor = kDivisors[scale + 22];
   return true;
 }
 #endif
@@ -497,9 +490,9 @@ __attribute__((noinline)) bool ScanOtherNumberToken(const char* start, const cha
 inline __attribute__((always_inline)) bool ScanNumberToken(const char* start, const char* stop,
                                                            double& value) {
 #if defined(__SSE2__)
-  SScaled scaled;
-  if (ScanDefaultScientific(start, scaled)) {
-    value = Value(scaled);
+  double magnitude, multiplier, divisor;
+  if (ScanDefaultScientific(start, magnitude, multiplier, divisor)) {
+    value = magnitude * multiplier / divisor;
     return true;
   }
 #endif
@@ -653,16 +646,11 @@ bool ReadIndexedFacet(SInput& in, STriangle& tri) {
   double magnitudes[12], multipliers[12], divisors[12];
   for (std::size_t i = 0; i < 12; ++i) {
     const char* number = block + start[kNumberPlaces[i]];
-    SScaled scaled{0, 1, 1};
 #if defined(__SSE2__)
-    if (!ScanDefaultScientific(number, scaled))
+    if (ScanDefaultScientific(number, magnitudes[i], multipliers[i], divisors[i])) continue;
 #endif
-    {
-      if (!ScanOtherNumberToken(number, TokenStop(number), scaled.magnitude)) return false;
-    }
-    magnitudes[i] = scaled.magnitude;
-    multipliers[i] = scaled.multiplier;
-    divisors[i] = scaled.divisor;
+    if (!ScanOtherNumberToken(number, TokenStop(number), magnitudes[i])) return false;
+    multipliers[i] = divisors[i] = 1;
   }
   float values[12];
   for (std::size_t i = 0; i < 12; ++i) {

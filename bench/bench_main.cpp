@@ -105,11 +105,16 @@ void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
                   BuildMeshBuffersMs(in.path, reps), NAN, NAN});
 }
 
+struct SViewerRuns {
+  SProgramRun small;  // 1k facets: the process's fixed cost
+  SProgramRun large;  // 1M facets
+  SProgramRun huge;   // 10M facets, where that input was written
+};
+
 // The first frame in process and in the program, for the sample model and
-// for 1M facets; returns the program's runs with 1M facets and with 1k, whose
-// difference is what the mesh costs in memory.
-std::pair<SProgramRun, SProgramRun> MeasureViewer(const std::string& dir, int reps,
-                                                  std::vector<SRow>& rows) {
+// for 1M facets; returns the program's runs, whose differences are what the
+// mesh costs in memory.
+SViewerRuns MeasureViewer(const std::string& dir, int reps, std::vector<SRow>& rows) {
   const std::string sample = dir + "/sample-key.stl";
   const std::string small = dir + "/sphere-1k.stl";
   const std::string large = dir + "/sphere-1m.stl";
@@ -126,20 +131,30 @@ std::pair<SProgramRun, SProgramRun> MeasureViewer(const std::string& dir, int re
   const SProgramRun full = RunProgram(STLVIEW_PATH, large, reps);
   rows.push_back({"stlview start to first frame", "binary 1M", 1000000, FileSize(large),
                   full.firstFrameMs, NAN, NAN});
-  return {full, RunProgram(STLVIEW_PATH, small, reps)};
+  const std::string huge = dir + "/sphere-10m.stl";
+  const SProgramRun none = {NAN, NAN};
+  return {RunProgram(STLVIEW_PATH, small, reps), full,
+          FileSize(huge) > 0 ? RunProgram(STLVIEW_PATH, huge, std::min(reps, 3)) : none};
 }
 
 // Kept by design: the triangles, the two flat arrays and the driver's copy
 // of them, 48 + 36 + 36 + 72 bytes a facet.
-void PrintMemory(const SProgramRun& full, const SProgramRun& fixed, int reps) {
-  const double byDesignMb = 1e6 * 192 / (1 << 20);
-  const double grownMb = full.peakRssMb - fixed.peakRssMb;
-  std::printf("\nstlview peak RSS (VmHWM, MiB), median of %d: %.1f showing 1M facets, %.1f "
-              "showing 1k (fixed cost)\n",
-              reps, full.peakRssMb, fixed.peakRssMb);
-  std::printf("growth %.1f MiB = %.1f bytes/facet; kept by design 192 bytes/facet (%.1f MiB): "
-              "%+.1f %%\n",
-              grownMb, grownMb * (1 << 20) / 1e6, byDesignMb, 100 * (grownMb / byDesignMb - 1));
+void PrintGrowth(const char* label, double facets, const SProgramRun& run,
+                 const SProgramRun& fixed) {
+  const double byDesignMb = facets * 192 / (1 << 20);
+  const double grownMb = run.peakRssMb - fixed.peakRssMb;
+  std::printf("%s: peak %.1f MiB, growth %.1f MiB = %.1f bytes/facet; kept by design 192 "
+              "bytes/facet (%.1f MiB): %+.1f %% (%+.1f MiB)\n",
+              label, run.peakRssMb, grownMb, grownMb * (1 << 20) / facets, byDesignMb,
+              100 * (grownMb / byDesignMb - 1), grownMb - byDesignMb);
+}
+
+void PrintMemory(const SViewerRuns& runs, int reps) {
+  std::printf("\nstlview peak RSS (VmHWM, MiB), median of %d runs (3 for 10M): %.1f showing 1k "
+              "facets (fixed cost)\n",
+              reps, runs.small.peakRssMb);
+  PrintGrowth("1M facets", 1e6, runs.large, runs.small);
+  if (!std::isnan(runs.huge.peakRssMb)) PrintGrowth("10M facets", 1e7, runs.huge, runs.small);
 }
 
 }  // namespace
@@ -162,6 +177,6 @@ int main(int argc, char** argv) {
   std::printf("MB/s counts the file for read(2), the readers, assimp and the program's start, "
               "the triangle array (48 bytes a facet) for the rest; x floor: time against "
               "read(2)'s; vs peer: times faster than assimp\n");
-  PrintMemory(runs.first, runs.second, reps);
+  PrintMemory(runs, reps);
   return 0;
 }

@@ -35,16 +35,27 @@ float LittleEndianFloat(const char* bytes) {
   return value;
 }
 
-SVector3 ReadVector(const char* bytes) {
+inline SVector3 ReadVector(const char* bytes) {
   return {LittleEndianFloat(bytes), LittleEndianFloat(bytes + 4), LittleEndianFloat(bytes + 8)};
 }
 
-// istream::read without its per-call sentry: the same bytes and the same
-// stream state (nothing is taken from a stream that is not good; a short
-// count sets eof and fail; a failed read from the file sets bad), at a
-// fraction of the cost for a 50-byte record.
-bool ReadFull(std::ifstream& fin, char* dest, std::streamsize size) {
-  if (!fin.good()) return false;
+// The get area of a file buffer, which std::filebuf keeps to its own
+// members: reached through a pointer to those members, named in a class
+// derived from it.
+struct SGetArea : std::filebuf {
+  static std::streamsize Available(std::filebuf& buf) {
+    return (buf.*&SGetArea::egptr)() - (buf.*&SGetArea::gptr)();
+  }
+  static void Take(std::filebuf& buf, char* dest, std::streamsize size) {
+    std::memcpy(dest, (buf.*&SGetArea::gptr)(), static_cast<std::size_t>(size));
+    (buf.*&SGetArea::gbump)(static_cast<int>(size));
+  }
+};
+
+// sgetn with istream::read's stream states: a short count sets eof and
+// fail; a failed read from the file sets bad.
+__attribute__((noinline)) bool ReadFromFile(std::ifstream& fin, char* dest,
+                                            std::streamsize size) {
   try {
     if (fin.rdbuf()->sgetn(dest, size) == size) return true;
     fin.setstate(std::ios::eofbit | std::ios::failbit);
@@ -52,6 +63,19 @@ bool ReadFull(std::ifstream& fin, char* dest, std::streamsize size) {
     fin.setstate(std::ios::badbit);
   }
   return false;
+}
+
+// istream::read without its per-call sentry: the same bytes and the same
+// stream state (nothing is taken from a stream that is not good), at a
+// fraction of the cost for a 50-byte record. A record that lies whole in the
+// stream's buffer is copied from there directly, as sgetn would copy it
+// after two calls of its own.
+inline bool ReadFull(std::ifstream& fin, char* dest, std::streamsize size) {
+  if (!fin.good()) return false;
+  std::filebuf& buf = *fin.rdbuf();
+  if (SGetArea::Available(buf) < size) return ReadFromFile(fin, dest, size);
+  SGetArea::Take(buf, dest, size);
+  return true;
 }
 
 }  // namespace

@@ -644,6 +644,7 @@ bool ReadIndexedFacet(SInput& in, STriangle& tri) {
   // The twelve numbers as parts first, then their values together: a
   // division waits for the one before it, and two in a vector wait once.
   double magnitudes[12], multipliers[12], divisors[12];
+#pragma GCC unroll 12
   for (std::size_t i = 0; i < 12; ++i) {
     const char* number = block + start[kNumberPlaces[i]];
 #if defined(__SSE2__)

@@ -184,23 +184,27 @@ constexpr SLayout kLayouts[] = {
 // Nine significant digits bring every float back exactly; the forms differ in
 // sign, exponent letter and trailing zeros.
 constexpr const char* kNumberFormats[] = {"%.9g", "%+.8E", "%#.9g", "%.8e"};
+// The form most exporters write, which does not.
+constexpr const char* kUsualForm = "%e";
 
-std::string Number(float v, std::uint8_t flags) {
+std::string Number(float v, const char* format) {
   char text[32];
-  std::snprintf(text, sizeof text, kNumberFormats[flags >> 5 & 3], static_cast<double>(v));
+  std::snprintf(text, sizeof text, format, static_cast<double>(v));
   return text;
 }
 
 // The bits of flags: 0-1 the separators, 2 keywords in capitals, 3 no line
-// end after "endsolid", 5-6 the number form (bit 4 is the binary header's,
-// bit 7 the repetition's).
-std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags) {
+// end after "endsolid", 5-6 the number form unless format is given (bit 4 is
+// the binary header's, bit 7 the repetition's).
+std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags,
+                     const char* format = nullptr) {
   const SLayout& layout = kLayouts[flags & 3];
   const bool capitals = flags & 4;
   const std::string sp = layout.space, eol = layout.lineEnd;
+  if (!format) format = kNumberFormats[flags >> 5 & 3];
   auto row = [&](const char* word, const float* v) {
-    return std::string(word) + sp + Number(v[0], flags) + sp + Number(v[1], flags) + sp +
-           Number(v[2], flags) + eol;
+    return std::string(word) + sp + Number(v[0], format) + sp + Number(v[1], format) + sp +
+           Number(v[2], format) + eol;
   };
   std::string text = "solid fuzz\n";
   for (std::size_t t = 0; t + 12 <= floats.size(); t += 12) {
@@ -435,18 +439,32 @@ std::string CheckReadersAgree(const std::string& bytes) {
   const std::size_t facets = std::min<std::size_t>(bytes.empty() ? 0 : (bytes.size() - 1) / 48, 50);
   std::vector<float> floats(12 * facets), vertices;
   for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = FiniteFloat(bytes, 1 + 4 * i);
+  // Bit 0 of the byte after the facets, where there is one: the numbers in
+  // the %e form at its default precision, which most exporters write. Six
+  // digits after the point do not bring a float back, so the binary file then
+  // holds the library's conversion of each text instead, and both readers
+  // must return that.
+  const bool usualForm = bytes.size() > 1 + 48 * facets && (bytes.back() & 1);
+  std::vector<float> stored = floats;
+  if (usualForm) {
+    for (float& f : stored) {
+      f = static_cast<float>(std::strtod(Number(f, kUsualForm).c_str(), nullptr));
+    }
+  }
   // Bit 7: the facets again and again, to a text of tens of kilobytes, far
   // longer than any input the fuzzer makes.
-  const std::vector<float> once = floats;
+  const std::vector<float> once = floats, storedOnce = stored;
   while ((flags & 128) && !once.empty() && floats.size() < 12 * 200) {
     floats.insert(floats.end(), once.begin(), once.end());
+    stored.insert(stored.end(), storedOnce.begin(), storedOnce.end());
   }
-  for (std::size_t i = 0; i < floats.size(); ++i) {
-    if (i % 12 >= 3) vertices.push_back(floats[i]);
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (i % 12 >= 3) vertices.push_back(stored[i]);
   }
 
-  const SLoadOutcome bin = Load(LoadBinarySTL, WriteScratch(0, BinaryStl(floats, flags)));
-  const SLoadOutcome text = Load(LoadAsciiSTL, WriteScratch(1, AsciiStl(floats, flags)));
+  const SLoadOutcome bin = Load(LoadBinarySTL, WriteScratch(0, BinaryStl(stored, flags)));
+  const SLoadOutcome text = Load(
+      LoadAsciiSTL, WriteScratch(1, AsciiStl(floats, flags, usualForm ? kUsualForm : nullptr)));
   const std::int32_t count = static_cast<std::int32_t>(floats.size() / 12);
   std::string fault = count ? CheckSuccess(bin, count, vertices) : ExpectSilentNull(bin, 0);
   if (!fault.empty()) return "binary: " + fault;

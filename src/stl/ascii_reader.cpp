@@ -70,7 +70,7 @@ bool Refill(SInput& in) {
 }
 
 // The classic locale's whitespace: space, \t, \n, \v, \f and \r.
-bool IsSpace(char c) { return (c == ' ') | (static_cast<unsigned char>(c - '\t') < 5); }
+bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
 
 // What ends a word.
 bool IsDelimiter(char c) { return IsSpace(c) || c == '\0'; }
@@ -631,8 +631,9 @@ bool ReadIndexedFacet(SInput& in, STriangle& tri) {
   const std::uint32_t* start = &in.tokenStart[in.nextToken];
   // Eight bytes from a shorter word take in the whitespace after it.
   if (Load8(block + start[0]) == Load8("endsolid")) return false;
-  // A word is shorter than the distance to the next token's start, and the
-  // last one ends at its stop; an OR of these below 256 bounds each.
+  // Each word is shorter than the distance from its start to the next
+  // token's, and the last one ends at stop: when an OR of those lengths is at
+  // most 255, so is each, and every word is one word read.
   const char* last = block + start[kFacetTokens - 1];
   const char* stop = TokenStop(last);
   auto bound = static_cast<std::uint32_t>(stop - last);
@@ -666,7 +667,6 @@ bool ReadIndexedFacet(SInput& in, STriangle& tri) {
   return true;
 }
 
-
 // triLst: the complete facets read so far, in file order, in chunks of a
 // fixed size, so that growing never moves what is already there. A chunk is
 // three huge pages exactly and starts on one, so that none of it is left to
@@ -678,10 +678,9 @@ static_assert(kChunkSize * sizeof(STriangle) == 3 * kHugePage, "a chunk fills it
 struct SChunkRelease {
   void operator()(STriangle* chunk) const { ::operator delete(chunk, std::align_val_t(kHugePage)); }
 };
-using UChunk = std::unique_ptr<STriangle[], SChunkRelease>;
 
-UChunk NewChunk() {
-  UChunk chunk(static_cast<STriangle*>(
+std::unique_ptr<STriangle[], SChunkRelease> NewChunk() {
+  std::unique_ptr<STriangle[], SChunkRelease> chunk(static_cast<STriangle*>(
       ::operator new(kChunkSize * sizeof(STriangle), std::align_val_t(kHugePage))));
   std::uninitialized_default_construct_n(chunk.get(), kChunkSize);  // writes nothing
   AdviseHugePages(chunk.get(), kChunkSize * sizeof(STriangle));
@@ -689,7 +688,7 @@ UChunk NewChunk() {
 }
 
 struct STriangleList {
-  std::vector<UChunk> chunks;
+  std::vector<std::unique_ptr<STriangle[], SChunkRelease>> chunks;
   std::size_t size = 0;
 };
 
@@ -700,8 +699,7 @@ void Append(STriangleList& triLst, const STriangle& tri) {
     if (triLst.size == std::size_t(std::numeric_limits<std::int32_t>::max())) {
       throw std::bad_alloc();
     }
-    UChunk chunk = NewChunk();
-    triLst.chunks.push_back(std::move(chunk));
+    triLst.chunks.push_back(NewChunk());
   }
   triLst.chunks.back()[triLst.size % kChunkSize] = tri;
   ++triLst.size;

@@ -154,7 +154,13 @@ void PrintMemory(const SViewerRuns& runs, int reps) {
               "facets (fixed cost)\n",
               reps, runs.small.peakRssMb);
   PrintGrowth("1M facets", 1e6, runs.large, runs.small);
-  if (!std::isnan(runs.huge.peakRssMb)) PrintGrowth("10M facets", 1e7, runs.huge, runs.small);
+  if (std::isnan(runs.huge.peakRssMb)) return;
+  PrintGrowth("10M facets", 1e7, runs.huge, runs.small);
+  // What each facet adds once the mesh is large: the driver's working memory
+  // for drawing, which stops growing with the mesh, is left out.
+  const double perFacet = (runs.huge.peakRssMb - runs.large.peakRssMb) * (1 << 20) / 9e6;
+  std::printf("each facet from 1M to 10M: %.1f bytes (%+.1f %% against 192)\n", perFacet,
+              100 * (perFacet / 192 - 1));
 }
 
 }  // namespace

@@ -68,22 +68,27 @@ void LoadIntoStore(const SInput& in) {
   if (!SMeshStore.triangles) std::_Exit(1);
 }
 
+#ifdef STLVIEW_BENCH_PEER
+double PeerMs(const SInput& in, int reps) {
+  Assimp::Importer* importer = nullptr;
+  return MedianMs(
+      reps, [&] { importer = new Assimp::Importer; },
+      [&] {
+        const aiScene* scene = importer->ReadFile(in.path, 0);
+        return scene && scene->mNumMeshes == 1 &&
+               scene->mMeshes[0]->mNumFaces == static_cast<unsigned>(in.facets);
+      });
+}
+#else
+double PeerMs(const SInput&, int) { return NAN; }
+#endif
+
 void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
   const std::int64_t size = FileSize(in.path);
   ReadWholeFile(in.path);  // warms the page cache
-  // The floor, the loader and the peer take turns, run by run.
-  std::vector<STimedTask> tasks = {{Nothing, [&] { return ReadWholeFile(in.path) == size; }},
-                                   {Nothing, [&] { return LoaderReads(in); }}};
-#ifdef STLVIEW_BENCH_PEER
-  Assimp::Importer* importer = nullptr;  // made untimed in each run's child
-  tasks.push_back({[&] { importer = new Assimp::Importer; }, [&] {
-                     const aiScene* scene = importer->ReadFile(in.path, 0);
-                     return scene && scene->mNumMeshes == 1 &&
-                            scene->mMeshes[0]->mNumFaces == static_cast<unsigned>(in.facets);
-                   }});
-#endif
-  const std::vector<double> ms = InterleavedMediansMs(reps, tasks);
-  const double floorMs = ms[0], loadMs = ms[1], peerMs = ms.size() > 2 ? ms[2] : NAN;
+  const double floorMs = MedianMs(reps, Nothing, [&] { return ReadWholeFile(in.path) == size; });
+  const double peerMs = PeerMs(in, reps);
+  const double loadMs = MedianMs(reps, Nothing, [&] { return LoaderReads(in); });
   rows.push_back({"read(2) floor", in.label, in.facets, size, floorMs, floorMs, peerMs});
   rows.push_back({"assimp ReadFile", in.label, in.facets, size, peerMs, floorMs, peerMs});
   rows.push_back({in.ascii ? "LoadAsciiSTL" : "LoadBinarySTL", in.label, in.facets, size, loadMs,

@@ -42,23 +42,14 @@ double TimeInChild(const std::function<void()>& prepare, const std::function<boo
 
 double MedianMs(int reps, const std::function<void()>& prepare,
                 const std::function<bool()>& timed) {
-  return InterleavedMediansMs(reps, {{prepare, timed}})[0];
-}
-
-std::vector<double> InterleavedMediansMs(int reps, const std::vector<STimedTask>& tasks) {
-  std::vector<std::vector<double>> runs(tasks.size());
+  std::vector<double> runs;
   for (int i = 0; i < reps; ++i) {
-    for (std::size_t t = 0; t < tasks.size(); ++t) {
-      runs[t].push_back(TimeInChild(tasks[t].prepare, tasks[t].timed));
-    }
+    const double ms = TimeInChild(prepare, timed);
+    if (std::isnan(ms)) return NAN;
+    runs.push_back(ms);
   }
-  std::vector<double> medians;
-  for (std::vector<double>& r : runs) {
-    std::sort(r.begin(), r.end());
-    const bool failed = std::any_of(r.begin(), r.end(), [](double ms) { return std::isnan(ms); });
-    medians.push_back(failed || r.empty() ? NAN : r[r.size() / 2]);
-  }
-  return medians;
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
 }
 
 std::int64_t FileSize(const std::string& path) {

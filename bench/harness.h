@@ -17,17 +17,6 @@ double TimeInChild(const std::function<void()>& prepare, const std::function<boo
 double MedianMs(int reps, const std::function<void()>& prepare,
                 const std::function<bool()>& timed);
 
-// One of the measurements that InterleavedMediansMs takes turns between.
-struct STimedTask {
-  std::function<void()> prepare;
-  std::function<bool()> timed;
-};
-
-// The median of reps runs of each task, the tasks taking turns run by run,
-// so that a drift in the machine's speed meets them all alike and the ratios
-// between them hold; NaN for a task with a failed run.
-std::vector<double> InterleavedMediansMs(int reps, const std::vector<STimedTask>& tasks);
-
 // Reads the whole file with read(2) into a fresh new[] buffer, as the floor
 // that no loader can beat without touching fewer pages. Returns its size, or
 // -1 on failure; the buffer is released before returning.

@@ -499,11 +499,7 @@ void LoadUnderAddressSpaceLimit(const std::string& path) {
     if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
   }
   if (used == 0) std::_Exit(2);
-  ExitUnderAddressSpaceLimit(used + (32u << 20), [&] {
-    const SLoad load = Load(path.c_str());
-    return load.triangles == nullptr && load.count == 0 &&
-           load.out == LoadFailureReport(kMsgOutOfMemory);
-  });
+  ExitWhenLoadRunsOutOfMemory(used + (32u << 20), LoadAsciiSTL, path);
 }
 
 // When the list of facets cannot grow, the load fails in order instead of

@@ -168,15 +168,6 @@ TEST(LoadBinarySTLTest, ManyRecordsCrossTheStreamBuffer) {
   ExpectTriangles(load, WithNormals(many));
 }
 
-// Child side: ends with 0 when the load failed in order under a 1 GiB limit.
-void LoadUnderAddressSpaceLimit(const std::string& path) {
-  ExitUnderAddressSpaceLimit(1u << 30, [&] {
-    const SLoad load = Load(path.c_str());
-    return load.triangles == nullptr && load.count == 0 &&
-           load.out == LoadFailureReport(kMsgOutOfMemory);
-  });
-}
-
 // The result array for the header's count is allocated before any record is
 // read; when that cannot be had, the load fails in order instead of aborting.
 TEST(LoadBinarySTLTest, ArrayBeyondAvailableMemoryIsReportedAsOutOfMemory) {
@@ -187,7 +178,9 @@ TEST(LoadBinarySTLTest, ArrayBeyondAvailableMemoryIsReportedAsOutOfMemory) {
   // 100 million facets need 4.8 GB, far above the limit set below.
   const std::string path =
       dir.Write("huge.stl", std::string(80, '\0') + U32Bytes(100000000) + RecordBytes(kThree[0]));
-  EXPECT_EXIT(LoadUnderAddressSpaceLimit(path), testing::ExitedWithCode(0), "");
+  // Under a 1 GiB limit.
+  EXPECT_EXIT(ExitWhenLoadRunsOutOfMemory(1u << 30, LoadBinarySTL, path),
+              testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

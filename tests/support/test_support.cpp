@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "console_text.h"
@@ -135,8 +137,17 @@ std::string LoadFailureReport(const char* message) {
   return std::string(kTextReadFailed) + kTextErrorDescription + message + "\n";
 }
 
-void ExitUnderAddressSpaceLimit(std::uint64_t limit, const std::function<bool()>& check) {
+void ExitWhenLoadRunsOutOfMemory(std::uint64_t limit,
+                                 STriangle* (*loader)(const char*, std::int32_t*),
+                                 const std::string& path) {
   const rlimit bytes = {limit, limit};
   if (setrlimit(RLIMIT_AS, &bytes) != 0) std::_Exit(2);
-  std::_Exit(check() ? 0 : 1);
+  std::ostringstream out;
+  std::streambuf* console = std::cout.rdbuf(out.rdbuf());
+  std::int32_t count = 12345;  // a value no reader path leaves behind
+  const STriangle* tris = loader(path.c_str(), &count);
+  std::cout.rdbuf(console);
+  std::_Exit(tris == nullptr && count == 0 && out.str() == LoadFailureReport(kMsgOutOfMemory)
+                 ? 0
+                 : 1);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,7 +69,9 @@ bool SameBits(float a, float b);
 std::string LoadFailureReport(const char* message);
 
 // For the child of a death test: limits the process's address space to limit
-// bytes, then ends the process with 0 when check() holds and 1 when it does
-// not (2 when the limit cannot be set).
-[[noreturn]] void ExitUnderAddressSpaceLimit(std::uint64_t limit,
-                                             const std::function<bool()>& check);
+// bytes and loads path with loader, then ends the process with 0 when the
+// load failed in order for want of memory (null, a count of 0 and the
+// out-of-memory report) and 1 when it did not (2 when the limit cannot be set).
+[[noreturn]] void ExitWhenLoadRunsOutOfMemory(std::uint64_t limit,
+                                              STriangle* (*loader)(const char*, std::int32_t*),
+                                              const std::string& path);

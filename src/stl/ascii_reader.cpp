@@ -486,9 +486,8 @@ __attribute__((noinline)) bool ScanOtherNumberToken(const char* start, const cha
   return ScanNumber(start, value, ok) == stop && ok;
 }
 
-// The number that is the whole of the token [start, stop), or false.
-inline __attribute__((always_inline)) bool ScanNumberToken(const char* start, const char* stop,
-                                                           double& value) {
+// The token [start, stop) as a number in one of the %e forms, or false.
+bool ScanScientificToken(const char* start, const char* stop, double& value) {
 #if defined(__SSE2__)
   double magnitude, multiplier, divisor;
   if (ScanDefaultScientific(start, magnitude, multiplier, divisor)) {
@@ -496,7 +495,7 @@ inline __attribute__((always_inline)) bool ScanNumberToken(const char* start, co
     return true;
   }
 #endif
-  return ScanOtherNumberToken(start, stop, value);
+  return ScanScientific(start, stop, value);
 }
 
 // The same grammar as a state machine over one character at a time, for a
@@ -554,7 +553,7 @@ void ReadNumber(SInput& in, float& number) {
   if (IndexedToken(in, start, stop)) {
     // The token ends in whitespace, so the number ends within it; what it
     // leaves of the token is the next token.
-    ok = ScanNumberToken(start, stop, value);
+    ok = ScanScientificToken(start, stop, value);
     in.pos = ok ? stop : ScanNumber(start, value, ok);
     if (in.pos == stop) {
       ++in.nextToken;

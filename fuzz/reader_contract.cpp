@@ -439,6 +439,12 @@ std::string CheckReadersAgree(const std::string& bytes) {
   const std::size_t facets = std::min<std::size_t>(bytes.empty() ? 0 : (bytes.size() - 1) / 48, 50);
   std::vector<float> floats(12 * facets), vertices;
   for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = FiniteFloat(bytes, 1 + 4 * i);
+  // Bit 7: the facets again and again, to a text of tens of kilobytes, far
+  // longer than any input the fuzzer makes.
+  const std::vector<float> once = floats;
+  while ((flags & 128) && !once.empty() && floats.size() < 12 * 200) {
+    floats.insert(floats.end(), once.begin(), once.end());
+  }
   // Bit 0 of the byte after the facets, where there is one: the numbers in
   // the %e form at its default precision, which most exporters write. Six
   // digits after the point do not bring a float back, so the binary file then
@@ -450,13 +456,6 @@ std::string CheckReadersAgree(const std::string& bytes) {
     for (float& f : stored) {
       f = static_cast<float>(std::strtod(Number(f, kUsualForm).c_str(), nullptr));
     }
-  }
-  // Bit 7: the facets again and again, to a text of tens of kilobytes, far
-  // longer than any input the fuzzer makes.
-  const std::vector<float> once = floats, storedOnce = stored;
-  while ((flags & 128) && !once.empty() && floats.size() < 12 * 200) {
-    floats.insert(floats.end(), once.begin(), once.end());
-    stored.insert(stored.end(), storedOnce.begin(), storedOnce.end());
   }
   for (std::size_t i = 0; i < stored.size(); ++i) {
     if (i % 12 >= 3) vertices.push_back(stored[i]);

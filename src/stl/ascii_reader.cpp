@@ -17,7 +17,7 @@
 #endif
 
 #include "console_text.h"
-#include "reader_common.h"
+#include "platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "console_text.h"
-#include "reader_common.h"
+#include "platform.h"
 #include "stl.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "reader_common.h"
+#include "platform.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>

@@ -17,3 +17,9 @@ void AdviseHugePages(void* block, std::size_t bytes) {
   const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
+
+std::int64_t RegularFileSize(const char* fileName) {
+  struct stat info;
+  if (stat(fileName, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}

@@ -97,6 +97,7 @@ try_program() {
   [ "$status" -eq 0 ] || fail "$where: stlview showing the key ended with $status"
   same_bytes "$where: stlview showing the key" "$key_summary_big5" "$dir/out"
   [ ! -s "$dir/err" ] || fail "$where: stlview showing the key wrote to stderr: $(cat "$dir/err")"
+  echo "$where: stlview without a model, stlview-sample-key and stlview showing the key: ran"
 }
 
 # ---- control fields
@@ -134,10 +135,11 @@ drwxr-xr-x root/root ./usr/share/doc/stlview/
 -rw-r--r-- root/root ./usr/share/doc/stlview/copyright
 -rw-r--r-- root/root ./usr/share/doc/stlview/sample-key.png"
 expected_files=$(sort -k3 <<<"$expected_files")
-files=$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort -k3)
+files=$(dpkg-deb -c "$deb" | awk '$6 != "./" {print $1, $2, $6}' | sort -k3)
 if [ "$files" != "$expected_files" ]; then
   fail "the package's files differ from the expected ones (- expected, + in the package):"
-  diff <(echo "$expected_files") <(echo "$files") | grep '^[<>]' | sed 's/^</-/; s/^>/+/' >&2
+  { diff <(echo "$expected_files") <(echo "$files") || true; } | grep '^[<>]' |
+    sed 's/^</-/; s/^>/+/' >&2
 fi
 
 root=$work/root
@@ -152,6 +154,8 @@ for pair in README.md:README.md README.zh-TW.md:README.zh-TW.md LICENSE:LICENSE 
 done
 gzip -dc "$doc/changelog.gz" | cmp -s - packaging/changelog ||
   fail "changelog.gz is not packaging/changelog"
+
+echo "fields and files: compared"
 
 # ---- lintian: errors fail, warnings are shown
 lintian_out=$work/lintian.out
@@ -169,6 +173,7 @@ if [ "$(id -u)" -ne 0 ]; then
 else
   dpkg-query -W -f='${Status}' stlview 2>/dev/null | grep 'install ok installed' >/dev/null ||
     installed_here=yes
+  echo "installing with apt-get (stlview installed before: $([ $installed_here = yes ] && echo no || echo yes))"
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall \
     -o DPkg::Lock::Timeout=300 "$deb" >"$work/apt.out" 2>&1 ||
     { cat "$work/apt.out" >&2; fail "apt-get install $deb failed"; }
@@ -190,6 +195,7 @@ else
       >/dev/null || fail "apt-get purge stlview failed"
     installed_here=no
     [ ! -e /usr/bin/stlview ] || fail "/usr/bin/stlview is left after the purge"
+    echo "purged again, as it was not installed before"
   fi
 fi
 

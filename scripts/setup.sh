@@ -21,8 +21,9 @@ PACKAGES=(
   libgl1-mesa-dri xvfb xauth libx11-dev
 )
 
-# What building the package adds: dpkg-shlibdeps works out its dependencies.
-PACKAGE_PACKAGES=(dpkg-dev)
+# What building the package adds: CPack finds the programs with file, and
+# dpkg-shlibdeps works out their dependencies.
+PACKAGE_PACKAGES=(dpkg-dev file)
 # What testing it adds: Debian's package checker.
 TEST_PACKAGE_PACKAGES=(lintian)
 

@@ -9,11 +9,8 @@ set(STLVIEW_DEB_MAINTAINER "the stlview authors <noreply@stlview.invalid>"
 
 # Debian wants its copyright file and a compressed changelog in the package's
 # documentation folder; they are installed only into the package.
-set(stlview_changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog)
-execute_process(COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog
-                OUTPUT_FILE ${stlview_changelog_gz} COMMAND_ERROR_IS_FATAL ANY)
+set(stlview_changelog_gz ${PROJECT_BINARY_DIR}/changelog.gz)
+stlview_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${stlview_changelog_gz})
 install(FILES packaging/copyright ${stlview_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 

@@ -11,10 +11,10 @@
 #   the checkout;
 # - lintian finds no error (its warnings are shown);
 # - the unpacked programs, and, where this runs as root, the ones apt-get
-#   installs, used as a user would: stlview in an empty folder prints the
-#   open-failure report and ends with 0; `stlview-sample-key key_binary.stl`
-#   then stlview prints the key's summary and shows it until CLOSE_WINDOW
-#   closes its window, as a window manager would, and ends with 0.
+#   installs, used as a user would (scripts/try_installed.sh): stlview in an
+#   empty folder prints the open-failure report and ends with 0;
+#   `stlview-sample-key key_binary.stl` then stlview prints the key's summary
+#   and shows it until CLOSE_WINDOW closes its window, and ends with 0.
 #
 # The real install leaves the machine as it found it: a package that was not
 # installed before is purged again; one that was stays, replaced by this one.
@@ -43,62 +43,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# What the program prints, as Big5 bytes under LC_ALL=C and as UTF-8 under a
-# UTF-8 locale.
-open_failure_big5=$'\xC5\xAA\xC0\xC9\xA5\xA2\xB1\xD1!\n\xBF\xF9\xBB~\xB4y\xADz\xA1G'
-open_failure_big5+=$'\xC0\xC9\xA6W\xA9\xCE\xB8\xF4\xAE|\xBF\xF9\xBB~! \xB5L\xAAk\xB6}\xB1\xD2'
-open_failure_big5+=$'\xC0\xC9\xAE\xD7!\n\n\xB6\xD7\xA4J\xBC\xD2\xAB\xAC\xA5\xA2\xB1\xD1!!\n'
-open_failure_utf8=$'讀檔失敗!\n錯誤描述：檔名或路徑錯誤! 無法開啟檔案!\n\n匯入模型失敗!!\n'
-key_summary_big5=$'\xA6\xA8\xA5\x5C\xB6\xD7\xA4JSTL\xC0\xC9!!\n\n\xA6\xB9\xBC\xD2\xAB\xAC\xA6@'
-key_summary_big5+=$'\xA6\xB3:32012\xAD\xD3\xA4T\xA8\xA4\xBA\xF4\xAE\xE6\n\xC3\xE4\xAC\xC9\xB2\xB0'
-key_summary_big5+=$'\xAA\xBA\xA4\xA4\xA4\xDF\xAC\xB0( -3.1 , 0 , 0 )\n'
-
-# same_bytes WHAT EXPECTED FILE: FILE holds exactly the bytes EXPECTED.
-same_bytes() {
-  if ! printf '%s' "$2" | cmp -s - "$3"; then
-    fail "$1: the output differs from what is expected"
-    echo "expected:" >&2
-    printf '%s' "$2" | od -An -c >&2
-    echo "got:" >&2
-    od -An -c "$3" >&2
-  fi
-}
-
-# try_program BINDIR WHERE: the programs in BINDIR as a user runs them, each in
-# a fresh empty folder.
-try_program() {
-  local bin=$1 where=$2 dir status
-  dir=$(mktemp -d "$work/empty.XXXX")
-  status=0
-  (cd "$dir" && LC_ALL=C "$bin/stlview" >out 2>err) || status=$?
-  [ "$status" -eq 0 ] || fail "$where: stlview without a model ended with $status"
-  same_bytes "$where: stlview without a model, LC_ALL=C" "$open_failure_big5" "$dir/out"
-  [ ! -s "$dir/err" ] || fail "$where: stlview without a model wrote to stderr: $(cat "$dir/err")"
-  (cd "$dir" && LC_ALL=C.UTF-8 "$bin/stlview" >out.utf8) ||
-    fail "$where: stlview without a model, UTF-8 locale, ended with $?"
-  same_bytes "$where: stlview without a model, LC_ALL=C.UTF-8" "$open_failure_utf8" \
-    "$dir/out.utf8"
-
-  dir=$(mktemp -d "$work/key.XXXX")
-  if ! (cd "$dir" && "$bin/stlview-sample-key" key_binary.stl >/dev/null); then
-    fail "$where: stlview-sample-key key_binary.stl failed"
-    return
-  fi
-  [ -s "$dir/key_binary.stl" ] || fail "$where: stlview-sample-key wrote no key_binary.stl"
-  (cd "$dir" && exec env LC_ALL=C "$bin/stlview" >out 2>err) &
-  local pid=$!
-  if ! "$close_window" Test 60; then
-    fail "$where: stlview showed no frame of the key"
-    kill "$pid" 2>/dev/null || true
-  fi
-  status=0
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$where: stlview showing the key ended with $status"
-  same_bytes "$where: stlview showing the key" "$key_summary_big5" "$dir/out"
-  [ ! -s "$dir/err" ] || fail "$where: stlview showing the key wrote to stderr: $(cat "$dir/err")"
-  echo "$where: stlview without a model, stlview-sample-key and stlview showing the key: ran"
-}
 
 # ---- control fields
 version=$(sed -n 's/^project(stlview VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -173,7 +117,7 @@ fi
 sed 's/^/lintian: /' "$lintian_out"
 
 # ---- the programs, unpacked
-try_program "$root/usr/bin" "unpacked"
+scripts/try_installed.sh "$root/usr/bin" "$close_window" unpacked || failed=1
 
 # ---- the programs, installed, where this runs as root
 if [ "$(id -u)" -ne 0 ]; then
@@ -197,7 +141,7 @@ else
     --no-replaces --no-enhances stlview >"$work/depends.out"
   grep -x ' *Depends: libgl1-mesa-dri' "$work/depends.out" >/dev/null ||
     fail "the package's dependencies do not bring libgl1-mesa-dri"
-  try_program /usr/bin "installed"
+  scripts/try_installed.sh /usr/bin "$close_window" installed || failed=1
   if [ "$installed_here" = yes ]; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 stlview \
       >/dev/null || fail "apt-get purge stlview failed"

@@ -74,7 +74,7 @@ head -c 40 /dev/zero >"$work/short_header/key_binary.stl"
 { header; head -c 2 /dev/zero; } >"$work/short_count/key_binary.stl"
 { header; printf '\x03\x00\x00\x00'; record; head -c 10 /dev/zero; } >"$work/short_records/key_binary.stl"
 { header; printf '\x00\x00\x00\x00'; } >"$work/zero_count/key_binary.stl"
-build-memcheck/tools/make_sample_key "$work/sample_key/key_binary.stl" >/dev/null
+build-memcheck/tools/stlview-sample-key "$work/sample_key/key_binary.stl" >/dev/null
 
 for name in missing short_header short_count short_records zero_count; do
   memcheck "$name"

@@ -18,7 +18,7 @@ cmake --build build -j "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-build/tools/make_sample_key "$work/key_binary.stl" >/dev/null
+build/tools/stlview-sample-key "$work/key_binary.stl" >/dev/null
 mkdir -p "$(dirname "$out")"
 
 # Inside the private display: start the program, wait for its window, give the

@@ -4,6 +4,12 @@
 #                           if there is no key_binary.stl, and show it
 #   scripts/setup.sh test   install what is missing, build, run every test, then
 #                           build and run them all again under the sanitizers
+#   scripts/setup.sh package
+#                           build the Debian package into dist/
+#   scripts/setup.sh test-package
+#                           build the package and test it as its user meets it
+#                           (scripts/test_package.sh), and that both READMEs
+#                           quote the same commands
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +20,12 @@ PACKAGES=(
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libepoxy-dev
   libgl1-mesa-dri xvfb xauth libx11-dev
 )
+
+# What building the package adds: CPack finds the programs with file, and
+# dpkg-shlibdeps works out their dependencies.
+PACKAGE_PACKAGES=(dpkg-dev file)
+# What testing it adds: Debian's package checker.
+TEST_PACKAGE_PACKAGES=(lintian)
 
 # install_missing PACKAGE...: apt-get installs those not yet installed.
 source scripts/install_missing.sh
@@ -47,6 +59,18 @@ test_sanitized() (
   with_display env LD_PRELOAD="$driver" ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 )
 
+# The Release build without tests, in build-package/, packed by CPack; the
+# package alone is left in dist/.
+package() {
+  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+  cmake --build build-package -j "$(nproc)"
+  rm -f build-package/stlview_*.deb
+  (cd build-package && cpack -G DEB)
+  mkdir -p dist
+  rm -f dist/stlview_*.deb
+  mv build-package/stlview_*.deb dist/
+}
+
 # Runs a command on the current display, or on a private Xvfb when there is none.
 with_display() {
   if [ -n "${DISPLAY:-}" ]; then
@@ -61,7 +85,7 @@ case "${1:-}" in
     shift
     install_missing "${PACKAGES[@]}"
     build
-    [ -f key_binary.stl ] || build/tools/make_sample_key key_binary.stl
+    [ -f key_binary.stl ] || build/tools/stlview-sample-key key_binary.stl
     exec build/src/app/stlview "$@"
     ;;
   test)
@@ -70,8 +94,18 @@ case "${1:-}" in
     with_display ctest --test-dir build --output-on-failure -j "$(nproc)"
     test_sanitized
     ;;
+  package)
+    install_missing "${PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    package
+    ;;
+  test-package)
+    install_missing "${PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGE_PACKAGES[@]}"
+    scripts/check_readmes.sh
+    package
+    with_display scripts/test_package.sh dist/stlview_*.deb build-package/tools/close_window
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package|test-package" >&2
     exit 2
     ;;
 esac

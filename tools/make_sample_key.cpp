@@ -2,7 +2,7 @@
 // binary STL, lying in the x-z plane with its face towards +y, about 62 units
 // long, so that it sits well inside the program's fixed view.
 //
-// Usage: make_sample_key [output file]   (default: key_binary.stl)
+// Usage: stlview-sample-key [output file]   (default: key_binary.stl)
 
 #include <cmath>
 #include <cstdint>

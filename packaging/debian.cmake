@@ -1,0 +1,41 @@
+# The Debian package, built by CPack from the install rules (scripts/setup.sh
+# package). Its dependencies are read off the linked libraries by
+# dpkg-shlibdeps, plus libgl1, which libepoxy opens at run time and so no
+# linked library names. libgl1 brings Mesa's drivers with it (libglx0 ->
+# libglx-mesa0 -> libgl1-mesa-dri, all Depends), so a fresh machine can draw.
+
+set(STLVIEW_DEB_MAINTAINER "the stlview authors <noreply@stlview.invalid>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+# Debian wants its copyright file and a compressed changelog in the package's
+# documentation folder; they are installed only into the package.
+set(stlview_changelog_gz ${PROJECT_BINARY_DIR}/changelog.gz)
+stlview_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${stlview_changelog_gz})
+install(FILES packaging/copyright ${stlview_changelog_gz}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME stlview)
+set(CPACK_PACKAGE_VENDOR "the stlview authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small viewer for binary STL triangle meshes")
+# The long description, as the lines it is shown in.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "stlview loads the triangle mesh in key_binary.stl from the folder it is"
+  "started in, recomputes every facet normal, prints the number of triangles"
+  "and the centre of the bounding box in Traditional Chinese (Big5, or UTF-8"
+  "under a UTF-8 locale), and shows the mesh lit and shaded in an OpenGL"
+  "window."
+  ""
+  "stlview-sample-key writes a sample model, a key, to try it with.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STLVIEW_DEB_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Tests the Debian package as its user meets it; run by
+# `scripts/setup.sh test-package`, on an X display:
+#
+#   scripts/test_package.sh DEB CLOSE_WINDOW
+#
+# - its control fields: the name, the project's version, the build's
+#   architecture, the section, and the dependencies that bring the GL stack;
+# - its files: exactly the expected ones with their owners and modes, and,
+#   unpacked with dpkg -x into a throwaway root, the documents the same as in
+#   the checkout;
+# - lintian finds no error (its warnings are shown);
+# - the unpacked programs, and, where this runs as root, the ones apt-get
+#   installs, used as a user would (scripts/try_installed.sh): stlview in an
+#   empty folder prints the open-failure report and ends with 0;
+#   `stlview-sample-key key_binary.stl` then stlview prints the key's summary
+#   and shows it until CLOSE_WINDOW closes its window, and ends with 0.
+#
+# The real install leaves the machine as it found it: a package that was not
+# installed before is purged again; one that was stays, replaced by this one.
+# Every mismatch is reported; the script ends with 1 when there was any.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+# Sorting and the tools' messages as in any locale; each program run names its own.
+export LC_ALL=C
+deb=$(realpath "$1")
+close_window=$(realpath "$2")
+
+failed=0
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+
+work=$(mktemp -d)
+installed_here=no
+cleanup() {
+  if [ "$installed_here" = yes ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 stlview \
+      >/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- control fields
+version=$(sed -n 's/^project(stlview VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = stlview ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+  fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = graphics ] || fail "Section is '$(field Section)'"
+[ "$(basename "$deb")" = "stlview_${version}_$(dpkg --print-architecture).deb" ] ||
+  fail "the package file is called $(basename "$deb")"
+description=$(field Description)
+[ -n "$(sed -n 1p <<<"$description")" ] || fail "no one-line description"
+[ "$(wc -l <<<"$description")" -ge 3 ] || fail "no long description"
+# Each of these must be one of the alternatives of some dependency.
+depends=$(field Depends)
+for need in "libglut3.12|freeglut3" libepoxy0 libglu1-mesa libgl1; do
+  tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -xE "$need" >/dev/null ||
+    fail "Depends holds none of $need: $depends"
+done
+
+# ---- files: mode, owner and path of each, and nothing else
+expected_files="drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/stlview
+-rwxr-xr-x root/root ./usr/bin/stlview-sample-key
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/stlview.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/stlview-sample-key.1.gz
+drwxr-xr-x root/root ./usr/share/doc/stlview/
+-rw-r--r-- root/root ./usr/share/doc/stlview/LICENSE
+-rw-r--r-- root/root ./usr/share/doc/stlview/README.md
+-rw-r--r-- root/root ./usr/share/doc/stlview/README.zh-TW.md
+-rw-r--r-- root/root ./usr/share/doc/stlview/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/stlview/copyright
+-rw-r--r-- root/root ./usr/share/doc/stlview/sample-key.png"
+expected_files=$(sort -k3 <<<"$expected_files")
+files=$(dpkg-deb -c "$deb" | awk '$6 != "./" {print $1, $2, $6}' | sort -k3)
+if [ "$files" != "$expected_files" ]; then
+  fail "the package's files differ from the expected ones (- expected, + in the package):"
+  { diff <(echo "$expected_files") <(echo "$files") || true; } | grep '^[<>]' |
+    sed 's/^</-/; s/^>/+/' >&2
+fi
+
+root=$work/root
+dpkg -x "$deb" "$root"
+unpacked=$(cd "$root" && find . -mindepth 1 | sort)
+listed=$(awk '{print $3}' <<<"$expected_files" | sed 's|/$||' | sort)
+[ "$unpacked" = "$listed" ] || fail "dpkg -x unpacks other files: $unpacked"
+doc=$root/usr/share/doc/stlview
+for pair in README.md:README.md README.zh-TW.md:README.zh-TW.md LICENSE:LICENSE \
+  sample-key.png:docs/sample-key.png copyright:packaging/copyright; do
+  cmp -s "$doc/${pair%%:*}" "$top/${pair#*:}" || fail "$doc/${pair%%:*} is not ${pair#*:}"
+done
+gzip -dc "$doc/changelog.gz" | cmp -s - packaging/changelog ||
+  fail "changelog.gz is not packaging/changelog"
+for page in stlview.1 stlview-sample-key.1; do
+  gzip -dc "$root/usr/share/man/man1/$page.gz" | cmp -s - "docs/man/$page" ||
+    fail "the manual page $page.gz is not docs/man/$page"
+done
+
+echo "fields and files: compared"
+
+# ---- lintian: errors fail, warnings are shown
+lintian_out=$work/lintian.out
+if ! lintian --fail-on error "$deb" >"$lintian_out" 2>&1; then
+  fail "lintian finds errors"
+fi
+sed 's/^/lintian: /' "$lintian_out"
+
+# ---- the programs, unpacked
+scripts/try_installed.sh "$root/usr/bin" "$close_window" unpacked || failed=1
+
+# ---- the programs, installed, where this runs as root
+if [ "$(id -u)" -ne 0 ]; then
+  echo "not root: the package is not installed for real (apt-get needs root)"
+else
+  dpkg-query -W -f='${Status}' stlview 2>/dev/null | grep 'install ok installed' >/dev/null ||
+    installed_here=yes
+  echo "installing with apt-get (stlview installed before: $([ $installed_here = yes ] && echo no || echo yes))"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall \
+    -o DPkg::Lock::Timeout=300 "$deb" >"$work/apt.out" 2>&1 ||
+    { cat "$work/apt.out" >&2; fail "apt-get install $deb failed"; }
+  [ "$(dpkg-query -W -f='${Version}' stlview)" = "$version" ] ||
+    fail "installed stlview is not version $version"
+  [ "$(command -v stlview)" = /usr/bin/stlview ] ||
+    fail "stlview on PATH is '$(command -v stlview)'"
+  installed=$(dpkg -L stlview | grep -vx '/\.' | sort)
+  [ "$installed" = "$(sed 's|^\.||' <<<"$listed" | sort)" ] ||
+    fail "dpkg -L stlview lists other files: $installed"
+  # A fresh machine gets a GL driver through the package's dependencies.
+  apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances stlview >"$work/depends.out"
+  grep -x ' *Depends: libgl1-mesa-dri' "$work/depends.out" >/dev/null ||
+    fail "the package's dependencies do not bring libgl1-mesa-dri"
+  scripts/try_installed.sh /usr/bin "$close_window" installed || failed=1
+  if [ "$installed_here" = yes ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 stlview \
+      >/dev/null || fail "apt-get purge stlview failed"
+    installed_here=no
+    [ ! -e /usr/bin/stlview ] || fail "/usr/bin/stlview is left after the purge"
+    echo "purged again, as it was not installed before"
+  fi
+fi
+
+if [ "$failed" -ne 0 ]; then
+  echo "test_package: FAILED" >&2
+  exit 1
+fi
+echo "test_package: the package $(basename "$deb") passes"

@@ -6,7 +6,8 @@
 #
 #   TARGET   binary        LoadBinarySTL on the input as a file; the outcome
 #                          must be the one the file's length and count call for
-#            ascii         LoadAsciiSTL on the input as a file, whole and in
+#            ascii         the ASCII reader on the input as a file, whole and
+#                          (short inputs and one in four of the rest) in
 #                          blocks of a few bytes; the outcome must be the one
 #                          worked out read by read on the bytes
 #            differential  the input as a small mesh, written as binary and as

@@ -1,5 +1,6 @@
 #include "reader_contract.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -28,45 +28,31 @@ struct SLoadOutcome {
   std::string out;
 };
 
-// One file per slot for the life of the process, rewritten for every input.
-// It is unlinked as soon as it exists and reached through its descriptor, so a
-// process that dies on a finding leaves nothing behind.
-struct SScratch {
-  int fd = -1;
-  std::string path;
-};
-
-SScratch& Scratch(int slot) {
-  static SScratch scratch[2];
-  SScratch& s = scratch[slot];
-  if (s.fd < 0) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "stlview-fuzz-XXXXXX").string();
-    s.fd = mkstemp(&tmpl[0]);
-    if (s.fd < 0) throw std::runtime_error("mkstemp failed");
-    unlink(tmpl.c_str());
-    s.path = "/proc/self/fd/" + std::to_string(s.fd);
-  }
-  return s;
+// One file in memory per slot for the life of the process, rewritten for
+// every input and reached through its descriptor: nothing goes to a disk, and
+// a process that dies on a finding leaves nothing behind.
+int MemoryFile(const char* name) {
+  const int fd = memfd_create(name, 0);
+  if (fd < 0) throw std::runtime_error("memfd_create failed");
+  return fd;
 }
 
 const char* WriteScratch(int slot, const std::string& bytes) {
-  const SScratch& s = Scratch(slot);
-  if (ftruncate(s.fd, 0) != 0 ||
-      pwrite(s.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+  static const int fds[2] = {MemoryFile("stlview-fuzz-0"), MemoryFile("stlview-fuzz-1")};
+  static const std::string paths[2] = {"/proc/self/fd/" + std::to_string(fds[0]),
+                                       "/proc/self/fd/" + std::to_string(fds[1])};
+  if (ftruncate(fds[slot], 0) != 0 ||
+      pwrite(fds[slot], bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
     throw std::runtime_error("cannot write the scratch file");
   }
-  return s.path.c_str();
+  return paths[slot].c_str();
 }
 
 // Runs the reader with file descriptor 1 sent to a scratch file of its own and
 // returns the bytes that reached it.
 template <class Reader>
 SLoadOutcome Load(Reader read, const char* fileName) {
-  static const int captureFd = [] {
-    std::FILE* f = std::tmpfile();
-    if (!f) throw std::runtime_error("tmpfile failed");
-    return fileno(f);
-  }();
+  static const int captureFd = MemoryFile("stlview-fuzz-out");
   SLoadOutcome outcome;
   std::cout.flush();
   std::fflush(stdout);
@@ -196,7 +182,9 @@ std::string Number(float v, const char* format) {
 // The bits of flags: 0-1 the separators, 2 keywords in capitals, 3 no line
 // end after "endsolid", 5-6 the number form unless format is given (bit 4 is
 // the binary header's, bit 7 the repetition's).
-std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags,
+// The facets of floats are written repeats times over: their text is made
+// once and repeated, as the facets are.
+std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags, std::size_t repeats,
                      const char* format = nullptr) {
   const SLayout& layout = kLayouts[flags & 3];
   const bool capitals = flags & 4;
@@ -206,16 +194,19 @@ std::string AsciiStl(const std::vector<float>& floats, std::uint8_t flags,
     return std::string(word) + sp + Number(v[0], format) + sp + Number(v[1], format) + sp +
            Number(v[2], format) + eol;
   };
-  std::string text = "solid fuzz\n";
+  std::string facets;
   for (std::size_t t = 0; t + 12 <= floats.size(); t += 12) {
     const float* f = &floats[t];
-    text += std::string(capitals ? "FACET" : "facet") + sp +
-            row(capitals ? "NORMAL" : "normal", f) + (capitals ? "OUTER" : "outer") + sp +
-            (capitals ? "LOOP" : "loop") + eol;
-    for (int v = 1; v <= 3; ++v) text += row(capitals ? "VERTEX" : "vertex", f + 3 * v);
-    text += std::string(capitals ? "ENDLOOP" : "endloop") + eol +
-            (capitals ? "ENDFACET" : "endfacet") + eol;
+    facets += std::string(capitals ? "FACET" : "facet") + sp +
+              row(capitals ? "NORMAL" : "normal", f) + (capitals ? "OUTER" : "outer") + sp +
+              (capitals ? "LOOP" : "loop") + eol;
+    for (int v = 1; v <= 3; ++v) facets += row(capitals ? "VERTEX" : "vertex", f + 3 * v);
+    facets += std::string(capitals ? "ENDLOOP" : "endloop") + eol +
+              (capitals ? "ENDFACET" : "endfacet") + eol;
   }
+  std::string text = "solid fuzz\n";
+  text.reserve(text.size() + repeats * facets.size() + 16);
+  for (std::size_t r = 0; r < repeats; ++r) text += facets;
   // Without a line end after its last word the file is still complete.
   return text + (flags & 8 ? "endsolid" : "endsolid fuzz\n");
 }
@@ -385,18 +376,36 @@ std::string CheckAnyAsciiOutcome(const SLoadOutcome& o) {
   return CheckNormals(o);
 }
 
+// Inputs this short cannot hold a whole facet (the line "solid", then 21
+// tokens of a byte each, spaced, and a byte after the last), so their loads
+// never take the reader's list memory and cost little even twice.
+constexpr std::size_t kShortInput = 47;
+constexpr std::uint32_t kTinyBlockSample = 4;
+
+// FNV-1a of the bytes: the same input always takes the same checks.
+std::uint32_t Fingerprint(const std::string& bytes) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
 }  // namespace
 
 std::string CheckBinaryLoad(const std::string& bytes) {
   const std::size_t size = bytes.size();
   const std::int64_t count = size >= 84 ? static_cast<std::int32_t>(LittleEndian32(bytes, 80)) : 0;
-  if (count > 0 && std::uint64_t(count) * sizeof(STriangle) > kMaxCheckedArrayBytes) return "";
+  const bool holdsRecords = 84 + 50 * count <= static_cast<std::int64_t>(size);
+  if (count > 0 && holdsRecords &&
+      std::uint64_t(count) * sizeof(STriangle) > kMaxCheckedArrayBytes) {
+    return "";
+  }
 
   const SLoadOutcome o = Load(LoadBinarySTL, WriteScratch(0, bytes));
   if (size < 80) return ExpectFailure(o, kMsgBadHeader);
   if (size < 84) return ExpectFailure(o, kMsgBadCount);
   if (count <= 0) return ExpectSilentNull(o, count);
-  if (84 + 50 * count > static_cast<std::int64_t>(size)) return ExpectFailure(o, kMsgBadFormat);
+  // Told from the file's size, before any array is allocated.
+  if (!holdsRecords) return ExpectFailure(o, kMsgBadFormat);
 
   std::vector<float> vertices(9 * std::size_t(count));
   for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -408,12 +417,19 @@ std::string CheckBinaryLoad(const std::string& bytes) {
 std::string CheckAsciiLoad(const std::string& bytes) {
   const SAsciiExpectation e = ExpectedAsciiLoad(bytes);
   const char* fileName = WriteScratch(0, bytes);
-  // Also in blocks of a few bytes, so that block boundaries fall between and
-  // inside tokens; the input's last byte chooses where.
+  // A file shorter than the block is read in one block, whatever the block's
+  // size: one byte more than the file reads it as LoadAsciiSTL's 1 MiB does,
+  // without a megabyte to allocate and poison for every input.
+  std::vector<std::size_t> blockSizes = {bytes.size() + 1};
+  // Again in blocks of a few bytes, so that block boundaries fall between and
+  // inside tokens, for the short inputs and one in kTinyBlockSample of the
+  // rest; the input's last byte chooses the size.
   static const std::size_t kBlockSizes[] = {1, 2, 3, 7, 16, 64, 255, 256, 1000};
-  const std::size_t small =
-      bytes.empty() ? 1 : kBlockSizes[static_cast<unsigned char>(bytes.back()) % 9];
-  for (const std::size_t blockSize : {kAsciiBlockSize, small}) {
+  if (bytes.size() <= kShortInput || Fingerprint(bytes) % kTinyBlockSample == 0) {
+    blockSizes.push_back(
+        bytes.empty() ? 1 : kBlockSizes[static_cast<unsigned char>(bytes.back()) % 9]);
+  }
+  for (const std::size_t blockSize : blockSizes) {
     const SLoadOutcome o = Load(
         [blockSize](const char* name, std::int32_t* count) {
           return LoadAsciiSTLInBlocks(name, count, blockSize);
@@ -437,34 +453,40 @@ std::string CheckReadersAgree(const std::string& bytes) {
   const std::uint8_t flags = bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[0]);
   // At most 50 facets of twelve floats: stored normal, then three vertices.
   const std::size_t facets = std::min<std::size_t>(bytes.empty() ? 0 : (bytes.size() - 1) / 48, 50);
-  std::vector<float> floats(12 * facets), vertices;
-  for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = FiniteFloat(bytes, 1 + 4 * i);
+  std::vector<float> once(12 * facets);
+  for (std::size_t i = 0; i < once.size(); ++i) once[i] = FiniteFloat(bytes, 1 + 4 * i);
   // Bit 7: the facets again and again, to a text of tens of kilobytes, far
   // longer than any input the fuzzer makes.
-  const std::vector<float> once = floats;
-  while ((flags & 128) && !once.empty() && floats.size() < 12 * 200) {
-    floats.insert(floats.end(), once.begin(), once.end());
-  }
+  const std::size_t repeats = (flags & 128) && facets ? (200 + facets - 1) / facets : 1;
   // Bit 0 of the byte after the facets, where there is one: the numbers in
   // the %e form at its default precision, which most exporters write. Six
   // digits after the point do not bring a float back, so the binary file then
   // holds the library's conversion of each text instead, and both readers
   // must return that.
   const bool usualForm = bytes.size() > 1 + 48 * facets && (bytes.back() & 1);
-  std::vector<float> stored = floats;
+  std::vector<float> storedOnce = once;
   if (usualForm) {
-    for (float& f : stored) {
+    for (float& f : storedOnce) {
       f = static_cast<float>(std::strtod(Number(f, kUsualForm).c_str(), nullptr));
     }
+  }
+  std::vector<float> stored, vertices;
+  for (std::size_t r = 0; r < repeats; ++r) {
+    stored.insert(stored.end(), storedOnce.begin(), storedOnce.end());
   }
   for (std::size_t i = 0; i < stored.size(); ++i) {
     if (i % 12 >= 3) vertices.push_back(stored[i]);
   }
 
   const SLoadOutcome bin = Load(LoadBinarySTL, WriteScratch(0, BinaryStl(stored, flags)));
+  // Read in one block, as LoadAsciiSTL reads any file shorter than its own.
+  const std::string asciiText = AsciiStl(once, flags, repeats, usualForm ? kUsualForm : nullptr);
   const SLoadOutcome text = Load(
-      LoadAsciiSTL, WriteScratch(1, AsciiStl(floats, flags, usualForm ? kUsualForm : nullptr)));
-  const std::int32_t count = static_cast<std::int32_t>(floats.size() / 12);
+      [&](const char* name, std::int32_t* count) {
+        return LoadAsciiSTLInBlocks(name, count, asciiText.size() + 1);
+      },
+      WriteScratch(1, asciiText));
+  const std::int32_t count = static_cast<std::int32_t>(stored.size() / 12);
   std::string fault = count ? CheckSuccess(bin, count, vertices) : ExpectSilentNull(bin, 0);
   if (!fault.empty()) return "binary: " + fault;
   fault = count ? CheckSuccess(text, count, vertices) : ExpectSilentNull(text, 0);

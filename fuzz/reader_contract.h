@@ -2,8 +2,8 @@
 // whatever the bytes. Shared by the fuzz targets and by the test that replays
 // their corpora, so that every saved input is checked the same way in both.
 //
-// Each Check function writes the bytes to a scratch file, runs the reader on it
-// with standard output captured, and returns a description of the first broken
+// Each Check function writes the bytes to a scratch file in memory, runs the
+// reader on it with standard output captured (in memory too), and returns a description of the first broken
 // rule, or the empty string when the outcome is a sound one.
 #pragma once
 
@@ -22,7 +22,8 @@ std::string CheckBinaryLoad(const std::string& bytes);
 // with a positive count and nothing printed, a null with a count of 0 and
 // either silence or one report with one of this reader's messages; normals are
 // recomputed; a file that cannot open a solid or never ends one yields no
-// triangles.
+// triangles. The file is read whole, and again in blocks of a few bytes when
+// it is too short to hold a facet and for one input in four of the rest.
 std::string CheckAsciiLoad(const std::string& bytes);
 
 // Reads the bytes as a small mesh of finite floats, writes it as a binary and
@@ -32,8 +33,10 @@ std::string CheckAsciiLoad(const std::string& bytes);
 // layout of the text; each further 48 bytes make a facet.
 std::string CheckReadersAgree(const std::string& bytes);
 
-// A binary file whose count needs an array beyond this many bytes is not
-// loaded: whether so large an array can be had depends on the machine, not on
-// the reader, and under the sanitizers every large array costs the fuzzer
-// more time than a hundred small inputs. Counts above it take the same steps.
+// A binary file that holds the records of a count whose array needs more than
+// this many bytes is not loaded: whether so large an array can be had depends
+// on the machine, not on the reader, and under the sanitizers every large
+// array costs the fuzzer more time than a hundred small inputs. Counts above
+// it take the same steps. A file too short for its count is loaded whatever
+// the count: it fails before anything is allocated.
 constexpr std::uint64_t kMaxCheckedArrayBytes = 1u << 20;

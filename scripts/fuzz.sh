@@ -6,7 +6,8 @@
 #
 #   TARGET   binary        LoadBinarySTL on the input as a file; the outcome
 #                          must be the one the file's length and count call for
-#            ascii         LoadAsciiSTL on the input as a file, whole and in
+#            ascii         the ASCII reader on the input as a file, whole and
+#                          (short inputs and one in four of the rest) in
 #                          blocks of a few bytes; the outcome must be the one
 #                          worked out read by read on the bytes
 #            differential  the input as a small mesh, written as binary and as
@@ -47,10 +48,6 @@ logs=$top/build-fuzz/logs/$target
 mkdir -p "$corpus" "$findings" "$logs"
 rm -f "$logs"/fuzz-*.log
 
-# The targets rewrite their scratch file for every input: in memory that
-# costs little, on a disk it costs most of the run.
-[ -z "${TMPDIR:-}" ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
-
 dict=()
 [ -f "fuzz/$target.dict" ] && dict=(-dict="$top/fuzz/$target.dict")
 
@@ -65,6 +62,11 @@ executions=$(cat "$logs"/fuzz-*.log | sed -n 's/^stat::number_of_executed_units:
   awk '{ n += $1 } END { print n + 0 }')
 echo "target $target: $jobs jobs x ${seconds}s, $executions executions," \
   "corpus $(find "$corpus" -type f | wc -l) inputs"
+# A fuzzer that never ran an input has checked nothing: a failure too.
+if [ "$executions" -eq 0 ]; then
+  echo "the fuzzer ran no input; its logs are in $logs" >&2
+  exit 1
+fi
 if [ -n "$(ls -A "$findings")" ]; then
   echo "findings in $findings:"
   ls -l "$findings"

@@ -3,7 +3,8 @@
 #   scripts/setup.sh run    install what is missing, build, make the sample model
 #                           if there is no key_binary.stl, and show it
 #   scripts/setup.sh test   install what is missing, build, run every test, then
-#                           build and run them all again under the sanitizers
+#                           build and run them all again under the sanitizers,
+#                           then fuzz each reader for a minute
 #   scripts/setup.sh package
 #                           build the Debian package into dist/
 #   scripts/setup.sh test-package
@@ -71,6 +72,16 @@ package() {
   mv build-package/stlview_*.deb dist/
 }
 
+# A short run of every fuzz target (scripts/fuzz.sh: clang 14, ASan and
+# UBSan, every input's outcome checked), two jobs for a minute each; any
+# finding fails the test run.
+test_fuzz() {
+  local target
+  for target in binary ascii differential; do
+    scripts/fuzz.sh "$target" 60 2
+  done
+}
+
 # Runs a command on the current display, or on a private Xvfb when there is none.
 with_display() {
   if [ -n "${DISPLAY:-}" ]; then
@@ -93,6 +104,7 @@ case "${1:-}" in
     build
     with_display ctest --test-dir build --output-on-failure -j "$(nproc)"
     test_sanitized
+    test_fuzz
     ;;
   package)
     install_missing "${PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"

@@ -1,7 +1,8 @@
-// The binary reader takes its records straight from the stream's buffer and
-// computes the normals a block of records at a time. These cases pin what
-// that must keep: every normal at the block ends, the failure where the
-// buffer's refills meet the end of the file, and when reading fails outright.
+// The binary reader reads its records a block of 256 at a time, with one read
+// of the stream, and computes the normals a block at a time. These cases pin
+// what that must keep: every normal at the block ends, the failure wherever
+// the end of the file cuts a block (at its start, inside a record, far into
+// the file), and when reading fails outright.
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,9 @@ SLoad Load(const std::string& file) {
   return load;
 }
 
-// The reader's stream buffer holds 64 KiB: these records fill it more than
-// twice, and records straddle the refills.
+// Eleven blocks and a part of one, 150 KB.
 constexpr int kManyCount = 3000;
+constexpr std::size_t kBlockBytes = 50 * 256;
 
 // Distinct triangles, each with a normal of its own.
 std::vector<STriangle> Fan(int count) {
@@ -89,7 +90,10 @@ TEST_P(BinaryReaderTruncated, ReportsTheReadThatCameUpShort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, BinaryReaderTruncated,
-    testing::Values(STruncation{"AtFirstBufferEnd", 65536, kMsgBadFormat},
+    testing::Values(STruncation{"AtFirstBlockEnd", 84 + kBlockBytes, kMsgBadFormat},
+                    STruncation{"InsideARecordOfTheSecondBlock", 84 + kBlockBytes + 75,
+                                kMsgBadFormat},
+                    STruncation{"AtFirstBufferEnd", 65536, kMsgBadFormat},
                     STruncation{"AtSecondBufferEnd", 131072, kMsgBadFormat},
                     STruncation{"LastRecordLessOne", 84 + 50 * kManyCount - 1, kMsgBadFormat}),
     [](const testing::TestParamInfo<STruncation>& info) { return info.param.name; });

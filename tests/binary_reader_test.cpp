@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -32,6 +33,19 @@ SLoad Load(const char* fileName) {
   load.out = GetCapturedStdout();
   return load;
 }
+
+// An ASCII model, as an exporter writes it, under the binary reader: its
+// bytes 80 to 83 are four spaces, read as a count of 538,976,288 facets.
+const char kAsciiModel[] =
+    "solid key\n"
+    "  facet normal 0.000000e+00 0.000000e+00 1.000000e+00\n"
+    "    outer loop\n"
+    "      vertex 0.000000e+00 0.000000e+00 0.000000e+00\n"
+    "      vertex 1.000000e+00 0.000000e+00 0.000000e+00\n"
+    "      vertex 0.000000e+00 1.000000e+00 0.000000e+00\n"
+    "    endloop\n"
+    "  endfacet\n"
+    "endsolid key\n";
 
 const std::vector<STriangle> kThree = {
     Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0}),
@@ -83,6 +97,7 @@ TEST(LoadBinarySTLTest, FailuresAndSilentNulls) {
        kMsgBadFormat, 0},
       {"count far beyond the records", header + U32Bytes(100000) + record + record,
        kMsgBadFormat, 0},
+      {"an ASCII model", kAsciiModel, kMsgBadFormat, 0},
   };
   TempDir dir;
   for (const SBadFileCase& c : cases) {
@@ -168,19 +183,56 @@ TEST(LoadBinarySTLTest, ManyRecordsCrossTheStreamBuffer) {
   ExpectTriangles(load, WithNormals(many));
 }
 
-// The result array for the header's count is allocated before any record is
-// read; when that cannot be had, the load fails in order instead of aborting.
+// The 26 GB that count would need are never asked for: the file is too short
+// to hold its records, which fails as the first missing record would, even
+// where the address space could not take the array.
+TEST(LoadBinarySTLTest, AsciiModelIsBadFormatBeforeAnyAllocation) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  TempDir dir;
+  const std::string path = dir.Write("key_binary.stl", kAsciiModel);
+  ASSERT_EQ(std::string(kAsciiModel).substr(80, 4), U32Bytes(0x20202020));
+  // Under a 1 GiB limit.
+  EXPECT_EXIT(ExitWhenLoadReportsUnderLimit(1u << 30, LoadBinarySTL, path, kMsgBadFormat),
+              testing::ExitedWithCode(0), "");
+}
+
+// A file that holds every record its count announces gets the array for the
+// count before any record is read; when that cannot be had, the load fails in
+// order instead of aborting.
 TEST(LoadBinarySTLTest, ArrayBeyondAvailableMemoryIsReportedAsOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
   TempDir dir;
-  // 100 million facets need 4.8 GB, far above the limit set below.
+  // 100 million facets need 4.8 GB, far above the limit set below; the file
+  // of their 5 GB is sparse, all but its first record a hole of zeros.
+  const std::uint32_t facets = 100000000;
   const std::string path =
-      dir.Write("huge.stl", std::string(80, '\0') + U32Bytes(100000000) + RecordBytes(kThree[0]));
+      dir.Write("huge.stl", std::string(80, '\0') + U32Bytes(facets) + RecordBytes(kThree[0]));
+  std::filesystem::resize_file(path, 84 + 50 * std::uintmax_t(facets));
   // Under a 1 GiB limit.
   EXPECT_EXIT(ExitWhenLoadRunsOutOfMemory(1u << 30, LoadBinarySTL, path),
               testing::ExitedWithCode(0), "");
+}
+
+// Only a regular file's size tells that its records are missing: from a pipe,
+// the same ASCII model asks for its array, and that cannot be had.
+TEST(LoadBinarySTLTest, AsciiModelFromAPipeAsksForItsArray) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string text = kAsciiModel;
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  // The write end stays open, so the reader's open does not wait for a writer.
+  const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
+  EXPECT_EXIT(ExitWhenLoadRunsOutOfMemory(1u << 30, LoadBinarySTL, path),
+              testing::ExitedWithCode(0), "");
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

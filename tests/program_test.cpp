@@ -32,6 +32,13 @@ TEST(ProgramTest, FailedLoadsEndWithTheImportFailureLineAndStatusZero) {
       {"truncated records", "key_binary.stl",
        header + U32Bytes(2) + RecordBytes(Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})), {},
        LoadFailureReport(kMsgBadFormat) + failed},
+      // Its bytes 80 to 83, "ex 1", read as a count of 824,211,557 facets (40 GB).
+      {"an ASCII model saved as key_binary.stl", "key_binary.stl",
+       "solid model\nfacet normal 0.000000e+00 0.000000e+00 -1.000000e+00\nouter loop\n"
+       "vertex 1.000000e+01 0.000000e+00 0.000000e+00\n"
+       "vertex 0.000000e+00 1.000000e+01 0.000000e+00\n"
+       "vertex 0.000000e+00 0.000000e+00 0.000000e+00\nendloop\nendfacet\nendsolid model\n",
+       {}, LoadFailureReport(kMsgBadFormat) + failed},
       {"model file under another name", "other.stl", BinaryStl({Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}),
        {"other.stl"}, LoadFailureReport(kMsgCannotOpen) + failed},
   };

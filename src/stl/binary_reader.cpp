@@ -14,10 +14,11 @@ namespace {
 constexpr int kHeaderSize = 80;
 constexpr int kRecordSize = 50;
 constexpr std::streamoff kFirstRecord = 84;
-// Normals are computed for a block of records once the block's vertices are
-// in: one normal is a long chain of dependent steps, and a run of them keeps
-// the processor busy where one after each read would leave it waiting. A
-// block stays in the first-level cache.
+// Records are read a block at a time, with one read of the stream, and the
+// block's normals are computed once its vertices are in: one normal is a long
+// chain of dependent steps, and a run of them keeps the processor busy where
+// one after each record would leave it waiting. A block and its triangles
+// stay in the first-level cache.
 constexpr std::int32_t kNormalBlock = 256;
 
 // The file is little-endian whatever the host is: values are assembled from
@@ -39,43 +40,29 @@ inline SVector3 ReadVector(const char* bytes) {
   return {LittleEndianFloat(bytes), LittleEndianFloat(bytes + 4), LittleEndianFloat(bytes + 8)};
 }
 
-// The get area of a file buffer, which std::filebuf keeps to its own
-// members: reached through a pointer to those members, named in a class
-// derived from it.
-struct SGetArea : std::filebuf {
-  static std::streamsize Available(std::filebuf& buf) {
-    return (buf.*&SGetArea::egptr)() - (buf.*&SGetArea::gptr)();
-  }
-  static void Take(std::filebuf& buf, char* dest, std::streamsize size) {
-    std::memcpy(dest, (buf.*&SGetArea::gptr)(), static_cast<std::size_t>(size));
-    (buf.*&SGetArea::gbump)(static_cast<int>(size));
-  }
-};
-
-// sgetn with istream::read's stream states: a short count sets eof and
-// fail; a failed read from the file sets bad.
-__attribute__((noinline)) bool ReadFromFile(std::ifstream& fin, char* dest,
-                                            std::streamsize size) {
-  try {
-    if (fin.rdbuf()->sgetn(dest, size) == size) return true;
-    fin.setstate(std::ios::eofbit | std::ios::failbit);
-  } catch (const std::ios_base::failure&) {
-    fin.setstate(std::ios::badbit);
-  }
-  return false;
+// A file that cannot hold the records its count announces fails at the first
+// missing one whatever is done before: it is told so before the array is
+// allocated, which for a text read as a count could exceed the memory there
+// is. Only a regular file's size says what its read will find.
+bool HoldsRecords(const char* fileName, std::int32_t count) {
+  const std::int64_t size = RegularFileSize(fileName);
+  return size < 0 || size >= kFirstRecord + std::int64_t(kRecordSize) * count;
 }
 
-// istream::read without its per-call sentry: the same bytes and the same
-// stream state (nothing is taken from a stream that is not good), at a
-// fraction of the cost for a 50-byte record. A record that lies whole in the
-// stream's buffer is copied from there directly, as sgetn would copy it
-// after two calls of its own.
-inline bool ReadFull(std::ifstream& fin, char* dest, std::streamsize size) {
-  if (!fin.good()) return false;
-  std::filebuf& buf = *fin.rdbuf();
-  if (SGetArea::Available(buf) < size) return ReadFromFile(fin, dest, size);
-  SGetArea::Take(buf, dest, size);
-  return true;
+// Triangles for the n records that follow in fin (n at most kNormalBlock).
+// A read that comes up short means the file ended inside the block, at a
+// record the count announced: the same failure, and the same stream state,
+// as reading the records one by one.
+void ReadBlock(std::ifstream& fin, STriangle* tris, std::int32_t n) {
+  char block[kNormalBlock * kRecordSize];
+  if (!fin.read(block, std::streamsize(n) * kRecordSize)) throw LoadError(kMsgBadFormat);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const char* record = block + i * kRecordSize;
+    tris[i].vertex1 = ReadVector(record + 12);
+    tris[i].vertex2 = ReadVector(record + 24);
+    tris[i].vertex3 = ReadVector(record + 36);
+  }
+  for (std::int32_t i = 0; i < n; ++i) ComputeFacetNormal(tris[i]);
 }
 
 }  // namespace
@@ -84,37 +71,27 @@ STriangle* LoadBinarySTL(const char* fileName, std::int32_t* count) {
   try {
     if (!fileName) throw LoadError(kMsgBadArgument);
 
-    // A larger buffer than the stream's own takes the file in fewer reads.
-    char streamBuff[1 << 16];
-    std::ifstream fin;
-    fin.rdbuf()->pubsetbuf(streamBuff, sizeof streamBuff);
-    fin.open(fileName, std::ios::in | std::ios::binary);
+    std::ifstream fin(fileName, std::ios::in | std::ios::binary);
     if (!fin.good() || IsDirectory(fileName)) throw LoadError(kMsgCannotOpen);
 
     char tmpBuff[kHeaderSize];
-    if (!ReadFull(fin, tmpBuff, kHeaderSize)) throw LoadError(kMsgBadHeader);
-    if (!ReadFull(fin, tmpBuff, 4)) throw LoadError(kMsgBadCount);
+    if (!fin.read(tmpBuff, kHeaderSize)) throw LoadError(kMsgBadHeader);
+    if (!fin.read(tmpBuff, 4)) throw LoadError(kMsgBadCount);
     *count = static_cast<std::int32_t>(LittleEndian32(tmpBuff));
 
     std::unique_ptr<STriangle[]> triangles;
     if (*count > 0) {
+      if (!HoldsRecords(fileName, *count)) throw LoadError(kMsgBadFormat);
       const std::size_t n = static_cast<std::size_t>(*count);
       triangles.reset(new STriangle[n]);
       AdviseHugePages(triangles.get(), n * sizeof(STriangle));
     }
 
     fin.seekg(kFirstRecord, std::ios::beg);
-    std::int32_t end = 0;
-    for (std::int32_t first = 0; first < *count; first = end) {
-      end = first + std::min(*count - first, kNormalBlock);
-      for (std::int32_t i = first; i < end; ++i) {
-        if (!ReadFull(fin, tmpBuff, kRecordSize)) throw LoadError(kMsgBadFormat);
-        STriangle& tri = triangles[i];
-        tri.vertex1 = ReadVector(tmpBuff + 12);
-        tri.vertex2 = ReadVector(tmpBuff + 24);
-        tri.vertex3 = ReadVector(tmpBuff + 36);
-      }
-      for (std::int32_t i = first; i < end; ++i) ComputeFacetNormal(triangles[i]);
+    for (std::int32_t done = 0; done < *count;) {
+      const std::int32_t n = std::min(*count - done, kNormalBlock);
+      ReadBlock(fin, &triangles[done], n);
+      done += n;
     }
 
     fin.clear();

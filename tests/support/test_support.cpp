@@ -137,9 +137,9 @@ std::string LoadFailureReport(const char* message) {
   return std::string(kTextReadFailed) + kTextErrorDescription + message + "\n";
 }
 
-void ExitWhenLoadRunsOutOfMemory(std::uint64_t limit,
-                                 STriangle* (*loader)(const char*, std::int32_t*),
-                                 const std::string& path) {
+void ExitWhenLoadReportsUnderLimit(std::uint64_t limit,
+                                   STriangle* (*loader)(const char*, std::int32_t*),
+                                   const std::string& path, const char* message) {
   const rlimit bytes = {limit, limit};
   if (setrlimit(RLIMIT_AS, &bytes) != 0) std::_Exit(2);
   std::ostringstream out;
@@ -147,7 +147,11 @@ void ExitWhenLoadRunsOutOfMemory(std::uint64_t limit,
   std::int32_t count = 12345;  // a value no reader path leaves behind
   const STriangle* tris = loader(path.c_str(), &count);
   std::cout.rdbuf(console);
-  std::_Exit(tris == nullptr && count == 0 && out.str() == LoadFailureReport(kMsgOutOfMemory)
-                 ? 0
-                 : 1);
+  std::_Exit(tris == nullptr && count == 0 && out.str() == LoadFailureReport(message) ? 0 : 1);
+}
+
+void ExitWhenLoadRunsOutOfMemory(std::uint64_t limit,
+                                 STriangle* (*loader)(const char*, std::int32_t*),
+                                 const std::string& path) {
+  ExitWhenLoadReportsUnderLimit(limit, loader, path, kMsgOutOfMemory);
 }

@@ -70,8 +70,13 @@ std::string LoadFailureReport(const char* message);
 
 // For the child of a death test: limits the process's address space to limit
 // bytes and loads path with loader, then ends the process with 0 when the
-// load failed in order for want of memory (null, a count of 0 and the
-// out-of-memory report) and 1 when it did not (2 when the limit cannot be set).
+// load failed in order with message (null, a count of 0 and that report) and
+// 1 when it did not (2 when the limit cannot be set).
+[[noreturn]] void ExitWhenLoadReportsUnderLimit(std::uint64_t limit,
+                                                STriangle* (*loader)(const char*, std::int32_t*),
+                                                const std::string& path, const char* message);
+
+// The same, for a load that must fail for want of memory.
 [[noreturn]] void ExitWhenLoadRunsOutOfMemory(std::uint64_t limit,
                                               STriangle* (*loader)(const char*, std::int32_t*),
                                               const std::string& path);

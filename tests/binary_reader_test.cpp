@@ -174,6 +174,7 @@ TEST(LoadBinarySTLTest, ArrayBeyondAvailableMemoryIsReportedAsOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
+  if (const char* missing = MemoryLimitMissing()) GTEST_SKIP() << missing;
   TempDir dir;
   // 100 million facets need 4.8 GB, far above the limit set below.
   const std::string path =

@@ -4,6 +4,10 @@
 #                           if there is no key_binary.stl, and show it
 #   scripts/setup.sh test   install what is missing, build, run every test, then
 #                           build and run them all again under the sanitizers
+#   scripts/setup.sh windows       install what is missing, cross-build the Windows
+#                                  program, package it as dist/stlview-windows-x86_64.zip
+#   scripts/setup.sh test-windows  install what is missing, cross-build the Windows
+#                                  program and its tests, run them all under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +21,8 @@ PACKAGES=(
 
 # install_missing PACKAGE...: apt-get installs those not yet installed.
 source scripts/install_missing.sh
+# WINDOWS_PACKAGES, windows_build, windows_test, windows_zip.
+source scripts/windows.sh
 
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -70,8 +76,16 @@ case "${1:-}" in
     with_display ctest --test-dir build --output-on-failure -j "$(nproc)"
     test_sanitized
     ;;
+  windows)
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    windows_zip
+    ;;
+  test-windows)
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    windows_test
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|windows|test-windows" >&2
     exit 2
     ;;
 esac

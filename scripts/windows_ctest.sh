@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the Windows build's suite under Wine on the current display:
+#   scripts/windows_ctest.sh [BUILD]   (default build-windows; its Wine prefix is BUILD/wine)
+# One wineserver serves every test (a fresh one costs each test seconds), and
+# the prefix's own processes start before CTest, so that none of them holds a
+# test's pipes open.
+set -euo pipefail
+BUILD=$(realpath "${1:-build-windows}")
+export WINEPREFIX=$BUILD/wine WINEDEBUG=-all
+# Mesa reads it from the environment Wine starts in, not from a Windows one.
+export LIBGL_ALWAYS_SOFTWARE=1
+wineserver -k 2> /dev/null || true  # this prefix's server only, left from an earlier run
+wineserver -p < /dev/null > /dev/null 2>&1 &
+wine cmd /c exit < /dev/null > /dev/null 2>&1 || true
+status=0
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" || status=$?
+wineserver -k 2> /dev/null || true
+exit $status

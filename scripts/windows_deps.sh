@@ -39,8 +39,10 @@ fetch() {
       apt-get "${APTO[@]}" update -qq
     fi
     # Only the .dsc and the upstream tarball are used; a Debian packaging
-    # tarball the archive cannot deliver (libepoxy's) does not matter.
-    (cd "$DEPS/src" && apt-get "${APTO[@]}" source --download-only -qq "$pkg=$version" || true)
+    # tarball the archive cannot deliver (libepoxy's) does not matter: apt's
+    # complaint goes to the log, the checksum below decides.
+    (cd "$DEPS/src" && apt-get "${APTO[@]}" source --download-only -qq "$pkg=$version" \
+      > "$DEPS/src/$pkg.log" 2>&1 || true)
   fi
   local want
   want=$(awk -v f="$(basename "$tarball")" '/^Checksums-Sha256:/{s=1;next} /^[^ ]/{s=0}

@@ -10,7 +10,7 @@ export WINEPREFIX=$BUILD/wine WINEDEBUG=-all
 # Mesa reads it from the environment Wine starts in, not from a Windows one.
 export LIBGL_ALWAYS_SOFTWARE=1
 wineserver -k 2> /dev/null || true  # this prefix's server only, left from an earlier run
-wineserver -p < /dev/null > /dev/null 2>&1 &
+wineserver -p < /dev/null > /dev/null 2>&1  # returns once the server listens
 wine cmd /c exit < /dev/null > /dev/null 2>&1 || true
 status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" || status=$?

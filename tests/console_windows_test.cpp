@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_platform.h"
 #include "test_support.h"
 
 namespace {
@@ -34,35 +35,55 @@ std::wstring Row(HANDLE buffer, SHORT y) {
   return row;
 }
 
+// The program's window, once it has one: its top-level window titled Test.
+HWND ProgramWindow(DWORD pid) {
+  HWND w = nullptr;
+  while ((w = FindWindowExW(nullptr, w, nullptr, L"Test")) != nullptr) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == pid) return w;
+  }
+  return nullptr;
+}
+
 // Runs the program in dir with buffer as its standard output, in this
-// process's console; its exit status.
-DWORD RunInConsole(HANDLE buffer, const std::string& dir, const char* environment) {
+// process's console, with the environment's locale variables replaced by
+// locale; closes its window, when it makes one, as its close box does. Its
+// exit status, or -1 when it did not end in time.
+long RunInConsole(HANDLE buffer, const std::string& dir, const std::string& locale) {
   std::string commandLine = std::string("\"") + STLVIEW_PATH + "\"";
+  std::string block;
+  for (const std::string& e : ChildEnvironment(_environ, {locale}, {"LC_ALL", "LC_CTYPE", "LANG"})) {
+    block += e + '\0';
+  }
+  block += '\0';
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullptr;
-  startup.hStdOutput = buffer;
-  startup.hStdError = buffer;
+  startup.hStdOutput = buffer;  // standard error stays apart: freeglut's notes go there
   PROCESS_INFORMATION info;
-  std::string block = environment;
-  block += '\0';
-  block += '\0';
   if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, &block[0],
                       dir.c_str(), &startup, &info)) {
-    return 0xFFFFFFFF;
+    return -1;
   }
-  WaitForSingleObject(info.hProcess, INFINITE);
-  DWORD code = 0xFFFFFFFF;
+  // Far beyond what the program needs to load, show and close.
+  const ULONGLONG giveUp = GetTickCount64() + 30000;
+  while (WaitForSingleObject(info.hProcess, 20) == WAIT_TIMEOUT && GetTickCount64() < giveUp) {
+    if (const HWND w = ProgramWindow(info.dwProcessId)) PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  DWORD code = 0;
+  const bool ended = WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(info.hProcess, 1);
   GetExitCodeProcess(info.hProcess, &code);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
-  return code;
+  return ended ? static_cast<long>(code) : -1;
 }
 
 struct SConsoleCase {
   UINT codePage;
-  const char* environment;  // the program's whole environment: one variable
+  std::string locale;  // "NAME=value"
+  bool model;          // a model file to load, or none
 };
 
 TEST(ConsoleWindowsTest, TextsReadRightWhateverTheConsolesCodePage) {
@@ -70,28 +91,37 @@ TEST(ConsoleWindowsTest, TextsReadRightWhateverTheConsolesCodePage) {
   FreeConsole();
   ASSERT_TRUE(AllocConsole()) << "no console could be made: " << GetLastError();
   const SConsoleCase cases[] = {
-      {950, "LC_ALL=C"},
-      {65001, "LC_ALL=C"},
-      {437, "LC_ALL=C"},
+      {950, "LC_ALL=C", false},
+      {65001, "LC_ALL=C", false},
+      {437, "LC_ALL=C", false},
       // What the environment asks for is for bytes in files and pipes, not here.
-      {437, "LANG=zh_TW.UTF-8"},
+      {437, "LANG=zh_TW.UTF-8", false},
+      // The load report: texts with numbers written between them.
+      {437, "LC_ALL=C", true},
+      {950, "LC_ALL=C", true},
   };
-  const std::vector<std::wstring> expected = {
-      L"讀檔失敗!", L"錯誤描述：檔名或路徑錯誤! 無法開啟檔案!", L"", L"匯入模型失敗!!"};
+  const std::vector<std::wstring> failed = {
+      L"讀檔失敗!", L"錯誤描述：檔名或路徑錯誤! 無法開啟檔案!", L"", L"匯入模型失敗!!", L""};
+  const std::vector<std::wstring> loaded = {
+      L"成功匯入STL檔!!", L"", L"此模型共有:2個三角網格", L"邊界盒的中心為( 10 , 5 , 0 )", L""};
+  // Two facets, a square, centre (10, 5, 0).
+  const std::string model = BinaryStl({Tri({-30, 5, -40}, {-30, 5, 40}, {50, 5, -40}),
+                                       Tri({-30, 5, 40}, {50, 5, 40}, {50, 5, -40})});
   for (const SConsoleCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", " << c.environment);
+    SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", " << c.locale
+                                    << (c.model ? ", a model" : ", no model"));
     ASSERT_TRUE(SetConsoleOutputCP(c.codePage));
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     const HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                                     CONSOLE_TEXTMODE_BUFFER, nullptr);
     ASSERT_NE(buffer, INVALID_HANDLE_VALUE);
-    TempDir dir;  // no model file: the program writes its load-failure report
-    EXPECT_EQ(RunInConsole(buffer, dir.path(), c.environment), 0u);
-    std::vector<std::wstring> rows;
-    for (SHORT y = 0; y < 4; ++y) rows.push_back(Row(buffer, y));
+    TempDir dir;
+    if (c.model) dir.Write("key_binary.stl", model);
+    EXPECT_EQ(RunInConsole(buffer, dir.path(), c.locale), 0);
+    const std::vector<std::wstring>& expected = c.model ? loaded : failed;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(rows[i], expected[i]) << "row " << i;
+      EXPECT_EQ(Row(buffer, static_cast<SHORT>(i)), expected[i]) << "row " << i;
     }
     EXPECT_EQ(GetConsoleOutputCP(), c.codePage);
     CloseHandle(buffer);

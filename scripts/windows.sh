@@ -12,7 +12,6 @@ WINDOWS_PACKAGES=(
 )
 
 WINDOWS_BUILD=$PWD/build-windows
-export WINEPREFIX=$WINDOWS_BUILD/wine
 
 # Configures (once) and builds the given targets, or everything; freeglut,
 # libepoxy and GoogleTest for the target are built first if not yet there.
@@ -29,12 +28,13 @@ windows_build() {
 
 # The Wine prefix, made once in the build folder. Without Mono and Gecko:
 # wineboot would offer to download them.
-windows_prefix() {
+windows_prefix() (
+  export WINEPREFIX=$WINDOWS_BUILD/wine
   [ -f "$WINEPREFIX/system.reg" ] && return 0
   echo "Making the Wine prefix $WINEPREFIX"
   WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all wine wineboot --init > /dev/null 2>&1
   wineserver -w
-}
+)
 
 windows_test() {
   windows_build

@@ -11,6 +11,12 @@
 #                           build the package and test it as its user meets it
 #                           (scripts/test_package.sh), and that both READMEs
 #                           quote the same commands
+#   scripts/setup.sh windows
+#                           cross-build the Windows program and package it as
+#                           dist/stlview-windows-x86_64.zip
+#   scripts/setup.sh test-windows
+#                           cross-build the Windows program and its tests, and
+#                           run them all under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +36,8 @@ TEST_PACKAGE_PACKAGES=(lintian)
 
 # install_missing PACKAGE...: apt-get installs those not yet installed.
 source scripts/install_missing.sh
+# WINDOWS_PACKAGES, windows_build, windows_test, windows_zip.
+source scripts/windows.sh
 
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -116,8 +124,16 @@ case "${1:-}" in
     package
     with_display scripts/test_package.sh dist/stlview_*.deb build-package/tools/close_window
     ;;
+  windows)
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    windows_zip
+    ;;
+  test-windows)
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    windows_test
+    ;;
   *)
-    echo "usage: $0 run|test|package|test-package" >&2
+    echo "usage: $0 run|test|package|test-package|windows|test-windows" >&2
     exit 2
     ;;
 esac

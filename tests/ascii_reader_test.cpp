@@ -493,11 +493,7 @@ TEST(LoadAsciiSTLTest, AgreesWithTheBinaryReader) {
 // address space beyond what the process uses: room for the read, not for the
 // list of facets.
 void LoadUnderAddressSpaceLimit(const std::string& path) {
-  std::ifstream status("/proc/self/status");
-  std::uint64_t used = 0;
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
-  }
+  const std::uint64_t used = MemoryInUse();
   if (used == 0) std::_Exit(2);
   ExitWhenLoadRunsOutOfMemory(used + (32u << 20), LoadAsciiSTL, path);
 }
@@ -508,6 +504,7 @@ TEST(LoadAsciiSTLTest, ListBeyondAvailableMemoryIsReportedAsOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
+  if (const char* missing = MemoryLimitMissing()) GTEST_SKIP() << missing;
   // A million facets need 48 MB of list, beyond the 32 MB allowed.
   std::string text = "solid big\n";
   for (int i = 0; i < 1000000; ++i) text += "f n 0 0 0 o l v 0 0 0 v 1 0 0 v 0 1 0 e e\n";

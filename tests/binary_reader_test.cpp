@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -190,6 +189,7 @@ TEST(LoadBinarySTLTest, AsciiModelIsBadFormatBeforeAnyAllocation) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
+  if (const char* missing = MemoryLimitMissing()) GTEST_SKIP() << missing;
   TempDir dir;
   const std::string path = dir.Write("key_binary.stl", kAsciiModel);
   ASSERT_EQ(std::string(kAsciiModel).substr(80, 4), U32Bytes(0x20202020));
@@ -205,6 +205,7 @@ TEST(LoadBinarySTLTest, ArrayBeyondAvailableMemoryIsReportedAsOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
+  if (const char* missing = MemoryLimitMissing()) GTEST_SKIP() << missing;
   TempDir dir;
   // 100 million facets need 4.8 GB, far above the limit set below; the file
   // of their 5 GB is sparse, all but its first record a hole of zeros.
@@ -223,16 +224,11 @@ TEST(LoadBinarySTLTest, AsciiModelFromAPipeAsksForItsArray) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string text = kAsciiModel;
-  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  // The write end stays open, so the reader's open does not wait for a writer.
-  const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
+  if (const char* missing = MemoryLimitMissing()) GTEST_SKIP() << missing;
+  const std::string path = PipeHolding(kAsciiModel);
+  if (path.empty()) GTEST_SKIP() << "no pipe here opens by name like a file";
   EXPECT_EXIT(ExitWhenLoadRunsOutOfMemory(1u << 30, LoadBinarySTL, path),
               testing::ExitedWithCode(0), "");
-  close(fds[0]);
-  close(fds[1]);
 }
 
 }  // namespace

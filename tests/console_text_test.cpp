@@ -1,28 +1,13 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "console_text.h"
+#include "test_support.h"
 
 namespace {
-
-// glibc's own converter, so the check does not lean on the program's.
-std::string Big5AsUtf8(const char* big5) {
-  iconv_t cd = iconv_open("UTF-8", "BIG5");
-  size_t inLeft = std::strlen(big5);
-  std::string out(inLeft * 3 + 1, '\0');
-  char* in = const_cast<char*>(big5);
-  char* outPtr = &out[0];
-  size_t outLeft = out.size();
-  const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return "<not Big5>";
-  out.resize(out.size() - outLeft);
-  return out;
-}
 
 struct STextCase {
   const char* big5;
@@ -79,14 +64,6 @@ struct SLocaleCase {
   bool utf8;
 };
 
-void SetOrUnset(const char* name, const char* value) {
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
 TEST(ConsoleTextTest, FirstNonEmptyLocaleVariableDecides) {
   const SLocaleCase cases[] = {
       {nullptr, nullptr, nullptr, false},
@@ -104,9 +81,9 @@ TEST(ConsoleTextTest, FirstNonEmptyLocaleVariableDecides) {
       {"POSIX", "en_US.UTF-8", nullptr, false},
   };
   for (const SLocaleCase& c : cases) {
-    SetOrUnset("LC_ALL", c.lcAll);
-    SetOrUnset("LC_CTYPE", c.lcCtype);
-    SetOrUnset("LANG", c.lang);
+    SetEnv("LC_ALL", c.lcAll);
+    SetEnv("LC_CTYPE", c.lcCtype);
+    SetEnv("LANG", c.lang);
     EXPECT_EQ(ConsoleWantsUtf8(), c.utf8)
         << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
         << " LC_CTYPE=" << (c.lcCtype ? c.lcCtype : "(unset)")

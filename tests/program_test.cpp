@@ -49,7 +49,7 @@ TEST(ProgramTest, FailedLoadsEndWithTheImportFailureLineAndStatusZero) {
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     // Without a display any windowing call would end the program with an error.
     const SRunResult run = RunProgram(argv, dir.path(), {"LC_ALL=C"}, {"DISPLAY"});
-    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.out, ProgramOutput(c.out)) << c.name;
     EXPECT_EQ(run.status, 0) << c.name;
   }
 }
@@ -76,7 +76,7 @@ TEST(ProgramTest, TextsFollowTheLocaleTheEnvironmentAsksFor) {
     std::vector<std::string> unset = c.unset;
     unset.push_back("DISPLAY");
     const SRunResult run = RunProgram({STLVIEW_PATH}, dir.path(), c.env, unset);
-    EXPECT_EQ(run.out, c.utf8 ? utf8 : big5) << testing::PrintToString(c.env);
+    EXPECT_EQ(run.out, ProgramOutput(c.utf8 ? utf8 : big5)) << testing::PrintToString(c.env);
     EXPECT_EQ(run.status, 0);
   }
 }

@@ -198,7 +198,7 @@ TEST(ViewerProgramTest, ShowsTheMeshUntilTheWindowIsClosedAndEndsWithStatusZero)
     const SRunResult run = FinishProgram(child);
     if (broken) break;
     const std::string failure = std::string(kTextViewerFailed) + kMsgNoBufferObjects + "\n";
-    EXPECT_EQ(WithoutMesaWarnings(run.out), c.window ? report : report + failure);
+    EXPECT_EQ(WithoutMesaWarnings(run.out), ProgramOutput(c.window ? report : report + failure));
     EXPECT_EQ(run.status, 0);
   }
   XCloseDisplay(dpy);

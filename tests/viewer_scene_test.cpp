@@ -2,7 +2,6 @@
 // they leave, read back from GL itself.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -173,12 +172,7 @@ TEST_F(ViewerTest, InitSceneUploadsTheFlattenedMeshIntoTwoBuffers) {
 void BuildWithLittleMemory(std::int32_t count, std::size_t headroom) {
   std::fflush(stdout);  // what the test runner wrote before
   if (dup2(2, 1) != 1) std::_Exit(2);
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0;
-  statm >> pages;
-  const rlim_t limit = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom;
-  const rlimit lim = {limit, limit};
-  if (setrlimit(RLIMIT_AS, &lim) != 0) std::_Exit(3);
+  if (!LimitMemory(MemoryInUse() + headroom)) std::_Exit(3);
   SMeshStore.triangleCount = count;
   BuildMeshBuffers();
 }
@@ -189,6 +183,7 @@ TEST_F(BuildMeshBuffersDeathTest, EndsWithTheMemoryLineAndStatusZeroWhenAnArrayC
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer ends the process itself when an array cannot be had";
 #endif
+  if (const char* missing = MemoryLimitMissing()) GTEST_SKIP() << missing;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   UseMesh({kFlat}, {0, 0, 0});
   const std::size_t headroom = std::size_t{1} << 30;
@@ -201,7 +196,8 @@ TEST_F(BuildMeshBuffersDeathTest, EndsWithTheMemoryLineAndStatusZeroWhenAnArrayC
       {"the normal array", 20000000},
   };
   // The whole output, exactly (the texts hold no character special to a regex).
-  const std::string line = std::string("^") + kTextViewerFailed + kMsgOutOfMemory + "\n$";
+  const std::string line =
+      "^" + ProgramOutput(std::string(kTextViewerFailed) + kMsgOutOfMemory + "\n") + "$";
   for (const auto& c : cases) {
     EXPECT_EXIT(BuildWithLittleMemory(c.count, headroom), testing::ExitedWithCode(0), line)
         << c.name;

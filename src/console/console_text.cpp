@@ -1,6 +1,6 @@
 #include "console_text.h"
 
-#include <iconv.h>
+#include "console_output.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -59,22 +59,6 @@ bool CodesetIsUtf8(const char* locale) {
   return codeset == "utf-8" || codeset == "utf8";
 }
 
-std::string Big5ToUtf8(const char* big5) {
-  iconv_t cd = iconv_open("UTF-8", "CP950");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return big5;
-  // A Big5 character of two bytes becomes at most three UTF-8 bytes.
-  size_t inLeft = std::strlen(big5);
-  std::string out(inLeft * 2 + 1, '\0');
-  char* in = const_cast<char*>(big5);
-  char* outPtr = &out[0];
-  size_t outLeft = out.size();
-  size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1)) return big5;
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
 }  // namespace
 
 bool ConsoleWantsUtf8() {
@@ -86,6 +70,6 @@ bool ConsoleWantsUtf8() {
 }
 
 std::string ConsoleText(const char* big5) {
-  static const bool utf8 = ConsoleWantsUtf8();
+  static const bool utf8 = PrepareStandardOutput();
   return utf8 ? Big5ToUtf8(big5) : std::string(big5);
 }

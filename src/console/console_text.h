@@ -55,5 +55,6 @@ extern const char kTextCenterSuffix[];   // " )\n"
 bool ConsoleWantsUtf8();
 
 // The text as it goes to standard output: the Big5 bytes unchanged, or the
-// same text transcoded to UTF-8 for a terminal that expects UTF-8.
+// same text transcoded to UTF-8 for a terminal that expects UTF-8. The first
+// call readies standard output for the texts (console_output.h).
 std::string ConsoleText(const char* big5);

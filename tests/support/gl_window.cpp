@@ -3,17 +3,15 @@
 #include <epoxy/gl.h>
 #include <GL/freeglut.h>
 
-#include <cstdlib>
-
 #include "mesh_store.h"
+#include "test_support.h"
 
 void ViewerTest::SetUp() {
-  const char* display = std::getenv("DISPLAY");
-  ASSERT_TRUE(display && *display)
-      << "DISPLAY is not set: this test draws into a real window. Run it on an X display, "
-         "e.g. under xvfb-run (scripts/setup.sh test starts Xvfb when there is none).";
+  const char* missing = DisplayMissing();
+  ASSERT_TRUE(missing == nullptr) << "This test draws into a real window. " << missing;
   // The expected pixels are those of Mesa's software renderer, on any machine.
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  // (Under Wine, Mesa reads the variable from the environment Wine starts in.)
+  SetEnv("LIBGL_ALWAYS_SOFTWARE", "1");
 
   static bool initialised = false;
   if (!initialised) {

@@ -1,10 +1,5 @@
 #include "test_support.h"
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,20 +9,15 @@
 #include <stdexcept>
 
 #include "console_text.h"
-
-extern char** environ;
+#include "test_platform.h"
 
 namespace {
 // The program writes its texts as Big5 unless the environment asks for UTF-8;
 // the tests compare Big5 bytes, whatever the locale of the shell that runs them.
-const bool kBig5Console = setenv("LC_ALL", "C", 1) == 0;
+const bool kBig5Console = (SetEnv("LC_ALL", "C"), true);
 }  // namespace
 
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "stlview-test-XXXXXX").string();
-  if (!mkdtemp(&tmpl[0])) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-}
+TempDir::TempDir() : path_(NewTempDir()) {}
 
 TempDir::~TempDir() {
   std::error_code ignored;
@@ -74,55 +64,28 @@ std::string BinaryStl(const std::vector<STriangle>& tris, const std::string& hea
 
 STriangle Tri(SVector3 v1, SVector3 v2, SVector3 v3) { return {{0, 0, 0}, v1, v2, v3}; }
 
-SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir,
-                    const std::vector<std::string>& env,
-                    const std::vector<std::string>& unset) {
-  std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) {
+std::vector<std::string> ChildEnvironment(char** current, const std::vector<std::string>& env,
+                                          const std::vector<std::string>& unset) {
+  std::vector<std::string> kept;
+  for (char** e = current; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
     bool dropped = false;
     for (const std::string& u : unset) dropped = dropped || u == name;
     for (const std::string& s : env) dropped = dropped || s.substr(0, s.find('=')) == name;
-    if (!dropped) envStore.push_back(entry);
+    if (!dropped) kept.push_back(entry);
   }
-  envStore.insert(envStore.end(), env.begin(), env.end());
-
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (std::string& e : envStore) envp.push_back(&e[0]);
-  envp.push_back(nullptr);
-
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (rc != 0) {
-    close(pipeFds[0]);
-    throw std::runtime_error("cannot start " + argv[0]);
-  }
-  return {pid, pipeFds[0]};
+  kept.insert(kept.end(), env.begin(), env.end());
+  return kept;
 }
 
-SRunResult FinishProgram(const SChild& child) {
-  SRunResult result;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(child.outFd, buf, sizeof buf)) > 0) result.out.append(buf, buf + n);
-  close(child.outFd);
-  int status = 0;
-  waitpid(child.pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+std::vector<std::string> ProgramCommand(const std::vector<std::string>& argv) {
+  std::vector<std::string> command;
+#ifdef STLVIEW_EMULATOR
+  command.push_back(STLVIEW_EMULATOR);
+#endif
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
 }
 
 SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
@@ -137,11 +100,16 @@ std::string LoadFailureReport(const char* message) {
   return std::string(kTextReadFailed) + kTextErrorDescription + message + "\n";
 }
 
+std::string ProgramOutput(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? STLVIEW_PROGRAM_LINE_END : std::string(1, c);
+  return out;
+}
+
 void ExitWhenLoadReportsUnderLimit(std::uint64_t limit,
                                    STriangle* (*loader)(const char*, std::int32_t*),
                                    const std::string& path, const char* message) {
-  const rlimit bytes = {limit, limit};
-  if (setrlimit(RLIMIT_AS, &bytes) != 0) std::_Exit(2);
+  if (!LimitMemory(limit)) std::_Exit(2);
   std::ostringstream out;
   std::streambuf* console = std::cout.rdbuf(out.rdbuf());
   std::int32_t count = 12345;  // a value no reader path leaves behind

@@ -42,7 +42,8 @@ struct SRunResult {
   int status = -1;   // exit status, or -1 when it did not exit normally
 };
 
-// Runs argv[0] with the arguments in dir, with extra "NAME=value" settings
+// Runs argv[0] (through the emulator when the program under test is built for
+// another system) with the arguments in dir, with extra "NAME=value" settings
 // added to (or replacing in) the environment and the names in unset removed.
 SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
                       const std::vector<std::string>& env = {},
@@ -51,7 +52,8 @@ SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& d
 // A program started and not yet waited for.
 struct SChild {
   int pid = -1;
-  int outFd = -1;  // read end of its standard output
+  std::intptr_t out = -1;      // read end of its standard output: a descriptor, a handle on Windows
+  std::intptr_t process = -1;  // on Windows, the handle to wait on
 };
 
 // Starts a program as RunProgram does, without waiting for it.
@@ -68,10 +70,40 @@ bool SameBits(float a, float b);
 // it: Big5 bytes, since the test support sets LC_ALL=C before anything runs.
 std::string LoadFailureReport(const char* message);
 
-// For the child of a death test: limits the process's address space to limit
-// bytes and loads path with loader, then ends the process with 0 when the
+// The bytes a program of the build under test writes to a file or a pipe for
+// text: the same on Linux; on Windows the C runtime's text mode writes every
+// \n as \r\n, as every Windows console program does.
+std::string ProgramOutput(const std::string& text);
+
+// Sets an environment variable of this process, or removes it (value null).
+void SetEnv(const char* name, const char* value);
+
+// The text as UTF-8, by the system's own Big5 converter (glibc's iconv, or
+// Windows' code page 950), not the program's; "<not Big5>" when it fails.
+std::string Big5AsUtf8(const char* big5);
+
+// The memory this process holds, in the measure LimitMemory limits: its
+// address space on Linux, its committed memory on Windows.
+std::uint64_t MemoryInUse();
+// Limits this process's memory to bytes for the rest of its life (an
+// address-space limit; a Job Object's on Windows); false when it cannot.
+bool LimitMemory(std::uint64_t bytes);
+// Null where LimitMemory holds; otherwise why a test that needs it cannot run.
+const char* MemoryLimitMissing();
+
+// A name that the file streams open as a pipe already holding bytes (its
+// write end stays open for the rest of the process, so the open does not wait
+// for a writer); empty where the platform has no such name.
+std::string PipeHolding(const std::string& bytes);
+
+// Null when windows can be opened; otherwise what is missing, for the user.
+const char* DisplayMissing();
+
+// For the child of a death test: limits the process's memory (LimitMemory) to
+// limit bytes and loads path with loader, then ends the process with 0 when the
 // load failed in order with message (null, a count of 0 and that report) and
-// 1 when it did not (2 when the limit cannot be set).
+// 1 when it did not (2 when the limit cannot be set). Tests that use it skip
+// first when MemoryLimitMissing says so.
 [[noreturn]] void ExitWhenLoadReportsUnderLimit(std::uint64_t limit,
                                                 STriangle* (*loader)(const char*, std::int32_t*),
                                                 const std::string& path, const char* message);

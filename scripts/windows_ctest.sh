@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs the Windows build's suite under Wine on the current display:
+#   scripts/windows_ctest.sh [BUILD]   (default build-windows; its Wine prefix is BUILD/wine)
+# One wineserver serves every test (a fresh one costs each test seconds), and
+# the prefix's own processes start before CTest, so that none of them holds a
+# test's pipes open.
+set -euo pipefail
+BUILD=$(realpath "${1:-build-windows}")
+export WINEPREFIX=$BUILD/wine WINEDEBUG=-all
+# Mesa reads it from the environment Wine starts in, not from a Windows one.
+export LIBGL_ALWAYS_SOFTWARE=1
+wineserver -k 2> /dev/null || true  # this prefix's server only, left from an earlier run
+wineserver -p < /dev/null > /dev/null 2>&1  # returns once the server listens
+wine cmd /c exit < /dev/null > /dev/null 2>&1 || true
+status=0
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" || status=$?
+wineserver -k 2> /dev/null || true
+# CTest shows no output of a skipped test: its reason, from the run's log.
+echo "Skipped here, and why:"
+awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+     /^\[ RUN      \] / { name = $4 }
+     /: Skipped$/ { getline why; print "  " name ": " why }
+     /^Skipped: / { print "  " name ": " substr($0, 10) }' \
+  "$BUILD/Testing/Temporary/LastTest.log"
+exit $status

@@ -1,0 +1,24 @@
+#include "platform.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+
+// The C runtime's stat, which takes the name as the readers' streams do: in
+// the process's ANSI code page.
+
+bool IsDirectory(const char* fileName) {
+  struct _stat64 info;
+  return _stat64(fileName, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
+}
+
+// Windows grants large pages only to allocations made for them, with a
+// privilege users rarely hold; there is no advice for a block already had.
+void AdviseHugePages(void*, std::size_t) {}
+
+std::int64_t RegularFileSize(const char* fileName) {
+  struct _stat64 info;
+  if (_stat64(fileName, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}

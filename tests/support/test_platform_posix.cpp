@@ -1,0 +1,124 @@
+#include <iconv.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "test_platform.h"
+#include "test_support.h"
+
+extern char** environ;
+
+std::string NewTempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "stlview-test-XXXXXX").string();
+  if (!mkdtemp(&tmpl[0])) throw std::runtime_error("mkdtemp failed");
+  return tmpl;
+}
+
+SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir,
+                    const std::vector<std::string>& env,
+                    const std::vector<std::string>& unset) {
+  const std::vector<std::string> command = ProgramCommand(argv);
+  std::vector<std::string> envStore = ChildEnvironment(environ, env, unset);
+
+  std::vector<char*> args, envp;
+  for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (std::string& e : envStore) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (rc != 0) {
+    close(pipeFds[0]);
+    throw std::runtime_error("cannot start " + command[0]);
+  }
+  SChild child;
+  child.pid = pid;
+  child.out = pipeFds[0];
+  return child;
+}
+
+SRunResult FinishProgram(const SChild& child) {
+  SRunResult result;
+  const int fd = static_cast<int>(child.out);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) result.out.append(buf, buf + n);
+  close(fd);
+  int status = 0;
+  waitpid(child.pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+void SetEnv(const char* name, const char* value) {
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+std::string Big5AsUtf8(const char* big5) {
+  iconv_t cd = iconv_open("UTF-8", "BIG5");
+  size_t inLeft = std::strlen(big5);
+  std::string out(inLeft * 3 + 1, '\0');
+  char* in = const_cast<char*>(big5);
+  char* outPtr = &out[0];
+  size_t outLeft = out.size();
+  const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1)) return "<not Big5>";
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::string PipeHolding(const std::string& bytes) {
+  int fds[2];
+  if (pipe(fds) != 0 ||
+      write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot fill a pipe");
+  }
+  return "/proc/self/fd/" + std::to_string(fds[0]);
+}
+
+std::uint64_t MemoryInUse() {
+  std::ifstream status("/proc/self/status");
+  std::uint64_t used = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) used = std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
+  }
+  return used;
+}
+
+bool LimitMemory(std::uint64_t bytes) {
+  const rlimit limit = {bytes, bytes};
+  return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+const char* MemoryLimitMissing() { return nullptr; }
+
+const char* DisplayMissing() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display
+             ? nullptr
+             : "DISPLAY is not set. Run it on an X display, e.g. under xvfb-run "
+               "(scripts/setup.sh test starts Xvfb when there is none).";
+}

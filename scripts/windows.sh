@@ -42,8 +42,8 @@ windows_test() {
   with_display scripts/windows_ctest.sh "$WINDOWS_BUILD"
 }
 
-# dist/stlview-windows-x86_64.zip: the program, the README, the licence when
-# there is one, and the sample model, made by the host's build of the tool so
+# dist/stlview-windows-x86_64.zip: the program, both READMEs, the licence, and
+# the sample model, made by the host's build of the tool so
 # that it holds the same bytes as on Linux.
 windows_zip() {
   windows_build stlview
@@ -53,8 +53,8 @@ windows_zip() {
     -o "$WINDOWS_BUILD/make_sample_key"
   "$WINDOWS_BUILD/make_sample_key" "$stage/key_binary.stl"
   x86_64-w64-mingw32-strip -o "$stage/stlview.exe" "$WINDOWS_BUILD/src/app/stlview.exe"
-  cp README.md "$stage/"
-  [ ! -f LICENSE ] || cp LICENSE "$stage/"
+  cp README.md README.zh-TW.md "$stage/"
+  cp LICENSE "$stage/"
   rm -f dist/stlview-windows-x86_64.zip
   (cd "$WINDOWS_BUILD/dist" && zip -qr "$OLDPWD/dist/stlview-windows-x86_64.zip" stlview)
   echo "dist/stlview-windows-x86_64.zip"

@@ -189,7 +189,6 @@ TEST(LoadBinarySTLTest, AsciiModelIsBadFormatBeforeAnyAllocation) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
-  if (const char* missing = MemoryLimitMissing()) GTEST_SKIP() << missing;
   TempDir dir;
   const std::string path = dir.Write("key_binary.stl", kAsciiModel);
   ASSERT_EQ(std::string(kAsciiModel).substr(80, 4), U32Bytes(0x20202020));

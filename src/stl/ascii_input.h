@@ -1,7 +1,7 @@
 // The input of the ASCII reader: the file in blocks, the three reads on it
 // (a line, a word, a number) and the stream's good state as those reads
-// define it. A read that begins out of the good state takes nothing and
-// leaves the input out of it.
+// define it. A word or number read that begins out of the good state takes
+// nothing and leaves the input out of it.
 //
 // Beside the byte-by-byte reads runs the token index (ascii_token_index.h) of
 // the text ahead of pos, one window at a time: a read that finds its token
@@ -49,6 +49,7 @@ bool OpenInput(SInput& in, const char* fileName, std::size_t blockSize);
 
 // Takes the characters up to the next line feed, which is consumed and not
 // stored. The end of the file before a line feed, or a 256th character, fails.
+// The first read of a file, so it does not look at the good state.
 void ReadLine(SInput& in, char* str);
 
 // Takes the next word: up to whitespace, a NUL byte or the end of the file,

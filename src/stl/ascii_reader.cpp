@@ -60,6 +60,9 @@ constexpr std::size_t kFacetTokens = 21;
 constexpr std::size_t kWordPlaces[] = {0, 1, 5, 6, 7, 11, 15, 19, 20};
 constexpr std::size_t kNumberPlaces[] = {2, 3, 4, 8, 9, 10, 12, 13, 14, 16, 17, 18};
 
+// Two doubles that the compiler keeps in one vector where it has them.
+typedef double DoublePair __attribute__((vector_size(16)));
+
 // A whole facet from the index in one step, when the index holds all its
 // tokens, its first word does not begin with "endsolid", every word is read
 // whole and every number is a whole token: each of its reads would then
@@ -95,8 +98,14 @@ bool ReadIndexedFacet(SInput& in, STriangle& tri) {
     multipliers[i] = divisors[i] = 1;
   }
   float values[12];
-  for (std::size_t i = 0; i < 12; ++i) {
-    values[i] = static_cast<float>(magnitudes[i] * multipliers[i] / divisors[i]);
+  for (std::size_t i = 0; i < 12; i += 2) {
+    DoublePair magnitude, multiplier, divisor;
+    std::memcpy(&magnitude, magnitudes + i, sizeof magnitude);
+    std::memcpy(&multiplier, multipliers + i, sizeof multiplier);
+    std::memcpy(&divisor, divisors + i, sizeof divisor);
+    const DoublePair value = magnitude * multiplier / divisor;  // each lane as in double
+    values[i] = static_cast<float>(value[0]);
+    values[i + 1] = static_cast<float>(value[1]);
   }
   SVector3* rows[] = {&tri.normal, &tri.vertex1, &tri.vertex2, &tri.vertex3};
   for (std::size_t row = 0; row < 4; ++row) {

@@ -30,9 +30,10 @@ std::size_t IndexTokens(const char* text, std::size_t length, std::uint32_t base
 // Bit i is set when byte i of the 16 at p is whitespace.
 inline unsigned SpaceMask16(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // \t to \r: bytes that, less 9, are at most 4 as unsigned values.
-  const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
-  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(4)), x);
+  // \t to \r: the only bytes that, less 9 + 128, are below -123 as signed
+  // values (one comparison, where an unsigned range test takes two).
+  const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>('\t' + 128)));
+  const __m128i control = _mm_cmplt_epi8(x, _mm_set1_epi8(-123));
   const __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
   return static_cast<unsigned>(_mm_movemask_epi8(space));
 }

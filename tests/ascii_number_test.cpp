@@ -37,6 +37,19 @@ double LibraryValue(const std::string& text, std::size_t n) {
   return std::strtod(text.substr(0, n).c_str(), nullptr);
 }
 
+#if defined(__SSE2__)
+// ScanDefaultScientificPair on the tokens at a and b: whether it takes them,
+// and then the bits of each lane's value.
+bool DefaultPair(const char* a, const char* b, std::uint64_t& bitsA, std::uint64_t& bitsB) {
+  DoublePair magnitude = {0, 0}, multiplier = {0, 0}, divisor = {0, 0};
+  if (!ScanDefaultScientificPair(a, b, magnitude, multiplier, divisor)) return false;
+  const DoublePair value = magnitude * multiplier / divisor;
+  bitsA = Bits(value[0]);
+  bitsB = Bits(value[1]);
+  return true;
+}
+#endif
+
 struct SNumberCase {
   const char* text;
   std::size_t taken;  // where ScanNumber stops
@@ -128,14 +141,14 @@ TEST(NextNumberStateTest, StopsWhereScanNumberStops) {
 }
 
 // A whole token: the number only when the grammar takes all of it.
-TEST(ScanOtherNumberTokenTest, TakesOnlyWholeTokens) {
+TEST(ScanNumberTokenTest, TakesOnlyWholeTokensInAnyForm) {
   for (const SNumberCase& c : kCases) {
     SCOPED_TRACE(c.text);
     const SText text(c.text);
     const char* stop = text.start() + std::strlen(c.text);
     double value = 12345;
     const bool whole = c.ok && c.taken == std::strlen(c.text);
-    ASSERT_EQ(ScanOtherNumberToken(text.start(), stop, value), whole);
+    ASSERT_EQ(ScanNumberToken(text.start(), stop, value), whole);
     if (whole) {
       EXPECT_EQ(Bits(value), Bits(LibraryValue(c.text, c.taken)));
     }
@@ -146,7 +159,7 @@ TEST(ScanOtherNumberTokenTest, TakesOnlyWholeTokens) {
 struct SScientificCase {
   const char* text;
   bool scientific;  // ScanScientific takes it
-  bool usual;       // ScanDefaultScientific takes it
+  bool usual;       // ScanDefaultScientificPair takes it
 };
 
 const SScientificCase kScientificCases[] = {
@@ -183,10 +196,20 @@ TEST(ScanScientificTest, TakesTheExportersFormsWithTheLibrarysBits) {
         EXPECT_EQ(Bits(value), want);
       }
 #if defined(__SSE2__)
-      double magnitude = 0, multiplier = 0, divisor = 0;
-      ASSERT_EQ(ScanDefaultScientific(text.start(), magnitude, multiplier, divisor), c.usual);
+      // Beside a usual number, on either side of it: the pair is taken when
+      // both are, each lane with its own number's bits.
+      const SText one("1.000000e+00");
+      const std::uint64_t oneBits = Bits(1.0);
+      std::uint64_t bitsA = 0, bitsB = 0;
+      ASSERT_EQ(DefaultPair(text.start(), one.start(), bitsA, bitsB), c.usual);
       if (c.usual) {
-        EXPECT_EQ(Bits(magnitude * multiplier / divisor), want);
+        EXPECT_EQ(bitsA, want);
+        EXPECT_EQ(bitsB, oneBits);
+      }
+      ASSERT_EQ(DefaultPair(one.start(), text.start(), bitsA, bitsB), c.usual);
+      if (c.usual) {
+        EXPECT_EQ(bitsA, oneBits);
+        EXPECT_EQ(bitsB, want);
       }
 #endif
       value = 12345;
@@ -204,6 +227,8 @@ TEST(ScanScientificTest, TakesTheExportersFormsWithTheLibrarysBits) {
 TEST(ScanNumberTest, RandomTextsMatchTheLibraryConversion) {
   std::mt19937 rng(3);
   char buf[64];
+  std::string before = "1.000000e+00";  // the last text the usual path took
+  std::uint64_t beforeBits = Bits(1.0);
   for (int i = 0; i < 200000; ++i) {
     const double v = std::ldexp(static_cast<double>(rng()) - 2147483648.0,
                                 static_cast<int>(rng() % 220) - 140);
@@ -232,11 +257,15 @@ TEST(ScanNumberTest, RandomTextsMatchTheLibraryConversion) {
       ASSERT_EQ(Bits(value), want);
     }
 #if defined(__SSE2__)
-    double magnitude = 0, multiplier = 0, divisor = 0;
-    const bool usual = ScanDefaultScientific(text.start(), magnitude, multiplier, divisor);
+    const SText other(before);
+    std::uint64_t bitsA = 0, bitsB = 0;
+    const bool usual = DefaultPair(other.start(), text.start(), bitsA, bitsB);
     ASSERT_EQ(usual, printed && precision == 6 && scale >= -22 && scale <= 22);
     if (usual) {
-      ASSERT_EQ(Bits(magnitude * multiplier / divisor), want);
+      ASSERT_EQ(bitsA, beforeBits);
+      ASSERT_EQ(bitsB, want);
+      before = s;
+      beforeBits = want;
     }
 #endif
   }

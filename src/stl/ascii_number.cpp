@@ -134,8 +134,8 @@ bool ScanScientific(const char* start, const char* stop, double& value) {
   return true;
 }
 
-bool ScanOtherNumberToken(const char* start, const char* stop, double& value) {
-  if (ScanScientific(start, stop, value)) return true;
+bool ScanNumberToken(const char* start, const char* stop, double& value) {
+  if (ScanScientificToken(start, stop, value)) return true;
   bool ok;
   return ScanNumber(start, value, ok) == stop && ok;
 }

@@ -8,7 +8,7 @@
 // number; a subnormal one is kept.
 //
 // Three ways to a value, fastest first: the %e form at its default precision
-// tested and combined in one vector (ScanDefaultScientific), any %e form
+// tested and combined in vectors (TestDefaultScientific), any %e form
 // taken whole from its token (ScanScientific), the general scan
 // (ScanNumber), which leaves what its exact arithmetic cannot round to the
 // library's conversion. All three give the same bits.
@@ -46,12 +46,6 @@ const char* ScanNumber(const char* p, double& value, bool& ok);
 // reads. The 16 bytes after its sign must be readable.
 bool ScanScientific(const char* start, const char* stop, double& value);
 
-// The number that is the whole of the token [start, stop), in any form but
-// the default %e one, or false. Kept out of line: the one-step facet path
-// calls it only for numbers in other forms.
-__attribute__((noinline)) bool ScanOtherNumberToken(const char* start, const char* stop,
-                                                    double& value);
-
 // 10^scale for a scale from -22 to 22, as a multiplier and a divisor, one of
 // them 1. A number's value, magnitude * multiplier / divisor, then rounds in
 // one of the two operations only, when the magnitude is exact.
@@ -64,16 +58,20 @@ inline constexpr double kDivisors[] = {
     1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1,    1,    1,    1,    1,    1,    1,   1,
     1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,   1};
 
+// Two doubles, in one vector where the target has them, so that the
+// operations on a pair of numbers' parts are made together, lane by lane
+// exactly as on each double alone.
+typedef double DoublePair __attribute__((vector_size(16)));
+
 #if defined(__SSE2__)
-// The %e form at its default precision, d.dddddde+dd after an optional
-// sign: what most exporters write. Its twelve characters are tested and
-// their digits combined in one vector; false for any other token. The token
-// at start ends in whitespace, and the 16 bytes after its sign are readable.
-// Its value is left as the three parts of magnitude * multiplier / divisor,
-// the sign in the multiplier, so that the divisions of several numbers can
-// be made together. Inline here: it is the hot path of the facet reads.
-inline __attribute__((always_inline)) bool ScanDefaultScientific(const char* start,
-                                                                 double& magnitude,
+// The test of the %e form at its default precision, d.dddddde+dd after an
+// optional sign: what most exporters write. Its twelve characters are tested
+// in one vector; false for any other token. The token at start ends in
+// whitespace, and the 16 bytes after its sign are readable. digits gets its
+// bytes less '0', for DefaultDigitsValues; multiplier, with the sign, and
+// divisor are the power of ten of its value.
+inline __attribute__((always_inline)) bool TestDefaultScientific(const char* start,
+                                                                 __m128i& digits,
                                                                  double& multiplier,
                                                                  double& divisor) {
   const char* p = start + IsSign(*start);
@@ -101,26 +99,53 @@ inline __attribute__((always_inline)) bool ScanDefaultScientific(const char* sta
   if (_mm_movemask_epi8(_mm_andnot_si128(comma, _mm_or_si128(inRange, space))) != 0xFFFF) {
     return false;
   }
-  const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
   // The exponent's sign follows no pattern a branch predictor could learn.
   const int negate = -(p[9] == '-');
   const int exponent = (p[10] - '0') * 10 + (p[11] - '0');
   const int scale = ((exponent ^ negate) - negate) - 6;
   if (scale < -22 || scale > 22) return false;
+  static constexpr double kSigns[] = {1.0, -1.0};
+  digits = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+  multiplier = kMultipliers[scale + 22] * kSigns[*start == '-'];
+  divisor = kDivisors[scale + 22];
+  return true;
+}
 
-  // The seven digits as 16-bit lanes, the full stop's lane weighted 0, then
-  // summed in pairs, in fours and in all.
-  const __m128i lanes = _mm_unpacklo_epi8(values, _mm_setzero_si128());
-  const __m128i pairs = _mm_madd_epi16(lanes, _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1));
-  const __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs),
+// The values of the seven digits of two numbers of the default %e form, from
+// their digits as TestDefaultScientific leaves them: both numbers at once,
+// each exact. The eight bytes of each, the full stop's weighted 0, become
+// 16-bit lanes, summed in pairs, in fours and in all.
+inline __attribute__((always_inline)) DoublePair DefaultDigitsValues(__m128i a, __m128i b) {
+  const __m128i both = _mm_unpacklo_epi64(a, b);
+  const __m128i weights = _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1);
+  const __m128i pairsA = _mm_madd_epi16(_mm_unpacklo_epi8(both, _mm_setzero_si128()), weights);
+  const __m128i pairsB = _mm_madd_epi16(_mm_unpackhi_epi8(both, _mm_setzero_si128()), weights);
+  const __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairsA, pairsB),
                                        _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
   const __m128i all = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
                                      _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
-  // Seven digits and the power of ten are exact: one operation rounds.
-  static constexpr double kSigns[] = {1.0, -1.0};
-  magnitude = _mm_cvtsd_f64(_mm_cvtepi32_pd(all));
-  multiplier = kMultipliers[scale + 22] * kSigns[*start == '-'];
-  divisor = kDivisors[scale + 22];
+  return reinterpret_cast<DoublePair>(_mm_cvtepi32_pd(all));
+}
+
+// Two tokens, at a and at b, as numbers of the default %e form, or false when
+// either is not one. Their values are left as the three parts of magnitude *
+// multiplier / divisor, lane by lane, so that the divisions of several
+// numbers can be made together; seven digits and a power of ten are exact,
+// so that one operation rounds. Inline here: it is the hot path of the facet
+// reads.
+inline __attribute__((always_inline)) bool ScanDefaultScientificPair(const char* a, const char* b,
+                                                                     DoublePair& magnitude,
+                                                                     DoublePair& multiplier,
+                                                                     DoublePair& divisor) {
+  __m128i digitsA, digitsB;
+  double multiplierA, divisorA, multiplierB, divisorB;
+  if (!TestDefaultScientific(a, digitsA, multiplierA, divisorA) ||
+      !TestDefaultScientific(b, digitsB, multiplierB, divisorB)) {
+    return false;
+  }
+  magnitude = DefaultDigitsValues(digitsA, digitsB);
+  multiplier = DoublePair{multiplierA, multiplierB};
+  divisor = DoublePair{divisorA, divisorB};
   return true;
 }
 #endif
@@ -129,14 +154,21 @@ inline __attribute__((always_inline)) bool ScanDefaultScientific(const char* sta
 // the %e forms, or false.
 inline bool ScanScientificToken(const char* start, const char* stop, double& value) {
 #if defined(__SSE2__)
-  double magnitude, multiplier, divisor;
-  if (ScanDefaultScientific(start, magnitude, multiplier, divisor)) {
-    value = magnitude * multiplier / divisor;
+  __m128i digits;
+  double multiplier, divisor;
+  if (TestDefaultScientific(start, digits, multiplier, divisor)) {
+    value = DefaultDigitsValues(digits, digits)[0] * multiplier / divisor;
     return true;
   }
 #endif
   return ScanScientific(start, stop, value);
 }
+
+// The number that is the whole of the token [start, stop), which ends in
+// whitespace, in any form, or false. Kept out of line: the facet reads take
+// the usual form in pairs, and call it for the rest.
+__attribute__((noinline)) bool ScanNumberToken(const char* start, const char* stop,
+                                               double& value);
 
 // The grammar as a state machine over one character at a time, for a number
 // that runs across blocks of the file.

@@ -60,9 +60,6 @@ constexpr std::size_t kFacetTokens = 21;
 constexpr std::size_t kWordPlaces[] = {0, 1, 5, 6, 7, 11, 15, 19, 20};
 constexpr std::size_t kNumberPlaces[] = {2, 3, 4, 8, 9, 10, 12, 13, 14, 16, 17, 18};
 
-// Two doubles that the compiler keeps in one vector where it has them.
-typedef double DoublePair __attribute__((vector_size(16)));
-
 // A whole facet from the index in one step, when the index holds all its
 // tokens, its first word does not begin with "endsolid", every word is read
 // whole and every number is a whole token: each of its reads would then
@@ -87,25 +84,26 @@ bool ReadIndexedFacet(SInput& in, STriangle& tri) {
   if (bound > kMaxText) return false;
   // The twelve numbers as parts first, then their values together: a
   // division waits for the one before it, and two in a vector wait once.
-  double magnitudes[12], multipliers[12], divisors[12];
-#pragma GCC unroll 12
-  for (std::size_t i = 0; i < 12; ++i) {
-    const char* number = block + start[kNumberPlaces[i]];
+  DoublePair magnitudes[6], multipliers[6], divisors[6];
+#pragma GCC unroll 6
+  for (std::size_t i = 0; i < 6; ++i) {
+    const char* a = block + start[kNumberPlaces[2 * i]];
+    const char* b = block + start[kNumberPlaces[2 * i + 1]];
 #if defined(__SSE2__)
-    if (ScanDefaultScientific(number, magnitudes[i], multipliers[i], divisors[i])) continue;
+    if (ScanDefaultScientificPair(a, b, magnitudes[i], multipliers[i], divisors[i])) continue;
 #endif
-    if (!ScanOtherNumberToken(number, TokenStop(number), magnitudes[i])) return false;
-    multipliers[i] = divisors[i] = 1;
+    double valueA, valueB;
+    if (!ScanNumberToken(a, TokenStop(a), valueA) || !ScanNumberToken(b, TokenStop(b), valueB)) {
+      return false;
+    }
+    magnitudes[i] = DoublePair{valueA, valueB};
+    multipliers[i] = divisors[i] = DoublePair{1, 1};
   }
   float values[12];
-  for (std::size_t i = 0; i < 12; i += 2) {
-    DoublePair magnitude, multiplier, divisor;
-    std::memcpy(&magnitude, magnitudes + i, sizeof magnitude);
-    std::memcpy(&multiplier, multipliers + i, sizeof multiplier);
-    std::memcpy(&divisor, divisors + i, sizeof divisor);
-    const DoublePair value = magnitude * multiplier / divisor;  // each lane as in double
-    values[i] = static_cast<float>(value[0]);
-    values[i + 1] = static_cast<float>(value[1]);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const DoublePair value = magnitudes[i] * multipliers[i] / divisors[i];
+    values[2 * i] = static_cast<float>(value[0]);
+    values[2 * i + 1] = static_cast<float>(value[1]);
   }
   SVector3* rows[] = {&tri.normal, &tri.vertex1, &tri.vertex2, &tri.vertex3};
   for (std::size_t row = 0; row < 4; ++row) {

@@ -27,12 +27,13 @@ unsigned CountBits(std::uint64_t x) {
 
 // Appends base plus the place of each set bit of bits to out. The first
 // kIndexSlack are written whether or not there are that many, so that the
-// usual chunk of a few tokens costs no branch that depends on the text.
+// usual chunk of a few tokens costs no branch that depends on the text; a
+// seventh or more takes a loop.
 inline __attribute__((always_inline)) void Flatten(std::uint32_t*& out, std::uint32_t base,
                                                     std::uint64_t bits) {
   const unsigned count = CountBits(bits);
   constexpr std::uint64_t kLast = std::uint64_t(1) << 63;  // keeps an empty mask countable
-#pragma GCC unroll 8
+#pragma GCC unroll 6
   for (std::size_t i = 0; i < kIndexSlack; ++i) {
     out[i] = base + static_cast<std::uint32_t>(__builtin_ctzll(bits | kLast));
     bits &= bits - 1;

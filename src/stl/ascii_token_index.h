@@ -15,8 +15,10 @@
 
 inline bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
 
-// How many offsets IndexTokens may write past the ones it finds.
-constexpr std::size_t kIndexSlack = 8;
+// How many offsets IndexTokens may write past the ones it finds: it writes
+// this many for each 64 bytes whether or not there are that many tokens, as
+// most 64 bytes of an exporter's text hold four to six.
+constexpr std::size_t kIndexSlack = 6;
 
 // Writes to starts the offset, plus base, of the first byte of each token in
 // text[0, length) that ends in whitespace before length and before the first

@@ -181,6 +181,11 @@ const SScientificCase kScientificCases[] = {
     {"1.000000e,00", false, false},
     {"1.00000x0e+00", false, false},
     {"1.000000f+00", false, false},
+    // The usual form's twelve characters run on into the token.
+    {"1.000000e+00\x0e", false, false},
+    {"1.000000e+00\x08", false, false},
+    {"1.000000e+00\x1f", false, false},
+    {"1.000000e+00!", false, false},
 };
 
 TEST(ScanScientificTest, TakesTheExportersFormsWithTheLibrarysBits) {

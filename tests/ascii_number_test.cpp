@@ -232,8 +232,10 @@ TEST(ScanScientificTest, TakesTheExportersFormsWithTheLibrarysBits) {
 TEST(ScanNumberTest, RandomTextsMatchTheLibraryConversion) {
   std::mt19937 rng(3);
   char buf[64];
+#if defined(__SSE2__)
   std::string before = "1.000000e+00";  // the last text the usual path took
   std::uint64_t beforeBits = Bits(1.0);
+#endif
   for (int i = 0; i < 200000; ++i) {
     const double v = std::ldexp(static_cast<double>(rng()) - 2147483648.0,
                                 static_cast<int>(rng() % 220) - 140);
@@ -252,6 +254,9 @@ TEST(ScanNumberTest, RandomTextsMatchTheLibraryConversion) {
     bool ok;
     ASSERT_EQ(ScanNumber(text.start(), value, ok), stop);
     ASSERT_TRUE(ok);
+    ASSERT_EQ(Bits(value), want);
+    value = 12345;
+    ASSERT_TRUE(ScanNumberToken(text.start(), stop, value));
     ASSERT_EQ(Bits(value), want);
     const int scale = exponent - precision;
     const bool scientific = printed && precision >= 1 && precision <= 7 && std::abs(exponent) < 100 &&

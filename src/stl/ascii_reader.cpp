@@ -60,6 +60,36 @@ constexpr std::size_t kFacetTokens = 21;
 constexpr std::size_t kWordPlaces[] = {0, 1, 5, 6, 7, 11, 15, 19, 20};
 constexpr std::size_t kNumberPlaces[] = {2, 3, 4, 8, 9, 10, 12, 13, 14, 16, 17, 18};
 
+// The twelve numbers of the facet whose tokens start at the offsets start in
+// block, as floats; false when one is not a whole token of a number. Their
+// parts first, then their values together: a division waits for the one
+// before it, and two in a vector wait once.
+inline __attribute__((always_inline)) bool ScanFacetNumbers(const char* block,
+                                                            const std::uint32_t* start,
+                                                            float* values) {
+  DoublePair magnitudes[6], multipliers[6], divisors[6];
+#pragma GCC unroll 6
+  for (std::size_t i = 0; i < 6; ++i) {
+    const char* a = block + start[kNumberPlaces[2 * i]];
+    const char* b = block + start[kNumberPlaces[2 * i + 1]];
+#if defined(__SSE2__)
+    if (ScanDefaultScientificPair(a, b, magnitudes[i], multipliers[i], divisors[i])) continue;
+#endif
+    double valueA, valueB;
+    if (!ScanNumberToken(a, TokenStop(a), valueA) || !ScanNumberToken(b, TokenStop(b), valueB)) {
+      return false;
+    }
+    magnitudes[i] = DoublePair{valueA, valueB};
+    multipliers[i] = divisors[i] = DoublePair{1, 1};
+  }
+  for (std::size_t i = 0; i < 6; ++i) {
+    const DoublePair value = magnitudes[i] * multipliers[i] / divisors[i];
+    values[2 * i] = static_cast<float>(value[0]);
+    values[2 * i + 1] = static_cast<float>(value[1]);
+  }
+  return true;
+}
+
 // A whole facet from the index in one step, when the index holds all its
 // tokens, its first word does not begin with "endsolid", every word is read
 // whole and every number is a whole token: each of its reads would then
@@ -82,29 +112,8 @@ bool ReadIndexedFacet(SInput& in, STriangle& tri) {
     bound |= start[kWordPlaces[i] + 1] - start[kWordPlaces[i]];
   }
   if (bound > kMaxText) return false;
-  // The twelve numbers as parts first, then their values together: a
-  // division waits for the one before it, and two in a vector wait once.
-  DoublePair magnitudes[6], multipliers[6], divisors[6];
-#pragma GCC unroll 6
-  for (std::size_t i = 0; i < 6; ++i) {
-    const char* a = block + start[kNumberPlaces[2 * i]];
-    const char* b = block + start[kNumberPlaces[2 * i + 1]];
-#if defined(__SSE2__)
-    if (ScanDefaultScientificPair(a, b, magnitudes[i], multipliers[i], divisors[i])) continue;
-#endif
-    double valueA, valueB;
-    if (!ScanNumberToken(a, TokenStop(a), valueA) || !ScanNumberToken(b, TokenStop(b), valueB)) {
-      return false;
-    }
-    magnitudes[i] = DoublePair{valueA, valueB};
-    multipliers[i] = divisors[i] = DoublePair{1, 1};
-  }
   float values[12];
-  for (std::size_t i = 0; i < 6; ++i) {
-    const DoublePair value = magnitudes[i] * multipliers[i] / divisors[i];
-    values[2 * i] = static_cast<float>(value[0]);
-    values[2 * i + 1] = static_cast<float>(value[1]);
-  }
+  if (!ScanFacetNumbers(block, start, values)) return false;
   SVector3* rows[] = {&tri.normal, &tri.vertex1, &tri.vertex2, &tri.vertex3};
   for (std::size_t row = 0; row < 4; ++row) {
     *rows[row] = {values[3 * row], values[3 * row + 1], values[3 * row + 2]};

@@ -1,6 +1,6 @@
 // The numbers of the ASCII reader: the number grammar scanned from bytes and
 // converted to the correctly rounded double, with nothing of the file or the
-// stream in it. Each scan reads the text it is given and only that.
+// stream in it: each scan is a function of the bytes at its pointer alone.
 //
 // The grammar: an optional sign; digits with an optional full stop and
 // fraction, at least one digit in all; an optional exponent of e or E, an

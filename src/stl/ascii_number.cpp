@@ -135,7 +135,7 @@ bool ScanScientific(const char* start, const char* stop, double& value) {
 }
 
 bool ScanNumberToken(const char* start, const char* stop, double& value) {
-  if (ScanScientificToken(start, stop, value)) return true;
+  if (ScanScientific(start, stop, value)) return true;
   bool ok;
   return ScanNumber(start, value, ok) == stop && ok;
 }

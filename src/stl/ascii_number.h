@@ -166,7 +166,8 @@ inline bool ScanScientificToken(const char* start, const char* stop, double& val
 
 // The number that is the whole of the token [start, stop), which ends in
 // whitespace, in any form, or false. Kept out of line: the facet reads take
-// the usual form in pairs, and call it for the rest.
+// the usual form in pairs, and call it for the rest, so it begins with the
+// %e forms' whole-token scan, not the usual form's vector test.
 __attribute__((noinline)) bool ScanNumberToken(const char* start, const char* stop,
                                                double& value);
 

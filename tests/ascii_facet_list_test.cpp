@@ -18,10 +18,14 @@ STriangle Numbered(std::size_t i) {
 }
 
 TEST(TriangleListTest, KeepsFileOrderAcrossChunksIntoOneArray) {
-  for (const std::size_t n : {std::size_t(1), kChunkSize, kChunkSize + 1, 2 * kChunkSize + 5}) {
+  const std::size_t sizes[] = {1, kFirstChunkSize, kFirstChunkSize + 1,
+                               kFirstChunkSize + kChunkSize, kFirstChunkSize + kChunkSize + 1,
+                               kFirstChunkSize + 2 * kChunkSize + 5};
+  for (const std::size_t n : sizes) {
     STriangleList triLst;
     for (std::size_t i = 0; i < n; ++i) AppendTriangle(triLst, Numbered(i));
-    EXPECT_EQ(triLst.chunks.size(), (n + kChunkSize - 1) / kChunkSize);
+    const std::size_t later = n > kFirstChunkSize ? n - kFirstChunkSize : 0;
+    EXPECT_EQ(triLst.chunks.size(), 1 + (later + kChunkSize - 1) / kChunkSize) << n;
     ASSERT_EQ(triLst.size, n);
     const std::unique_ptr<STriangle[]> array(TakeTriangleArray(triLst));
     EXPECT_EQ(triLst.size, 0u);
@@ -33,11 +37,15 @@ TEST(TriangleListTest, KeepsFileOrderAcrossChunksIntoOneArray) {
   }
 }
 
-TEST(TriangleListTest, ChunksStartOnHugePages) {
+// Only a list that outgrows its small first chunk takes huge pages.
+TEST(TriangleListTest, ChunksAfterTheFirstStartOnHugePages) {
   STriangleList triLst;
-  for (std::size_t i = 0; i <= kChunkSize; ++i) AppendTriangle(triLst, Numbered(i));
-  for (const auto& chunk : triLst.chunks) {
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(chunk.get()) % kHugePage, 0u);
+  for (std::size_t i = 0; i <= kFirstChunkSize + kChunkSize; ++i) {
+    AppendTriangle(triLst, Numbered(i));
+  }
+  ASSERT_EQ(triLst.chunks.size(), 3u);
+  for (std::size_t i = 1; i < triLst.chunks.size(); ++i) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(triLst.chunks[i].get()) % kHugePage, 0u) << i;
   }
 }
 

@@ -9,23 +9,30 @@
 void GrowTriangleList(STriangleList& triLst) {
   constexpr auto kMaxCount = std::size_t(std::numeric_limits<std::int32_t>::max());
   if (triLst.size == kMaxCount) throw std::bad_alloc();
-  std::unique_ptr<STriangle[], SChunkRelease> chunk(static_cast<STriangle*>(
-      ::operator new(kChunkSize * sizeof(STriangle), std::align_val_t(kHugePage))));
-  std::uninitialized_default_construct_n(chunk.get(), kChunkSize);  // writes nothing
-  AdviseHugePages(chunk.get(), kChunkSize * sizeof(STriangle));
+  const bool first = triLst.capacity == 0;
+  const std::size_t n = first ? kFirstChunkSize : kChunkSize;
+  const auto alignment = std::align_val_t(first ? 64 : kHugePage);
+  std::unique_ptr<STriangle[], SChunkRelease> chunk(
+      static_cast<STriangle*>(::operator new(n * sizeof(STriangle), alignment)),
+      SChunkRelease{alignment});
+  std::uninitialized_default_construct_n(chunk.get(), n);  // writes nothing
+  if (!first) AdviseHugePages(chunk.get(), n * sizeof(STriangle));
   triLst.chunks.push_back(std::move(chunk));
-  triLst.capacity = std::min(triLst.capacity + kChunkSize, kMaxCount);
+  triLst.lastStart = triLst.capacity;
+  triLst.capacity = std::min(triLst.capacity + n, kMaxCount);
 }
 
 STriangle* TakeTriangleArray(STriangleList& triLst) {
   STriangle* result = new STriangle[triLst.size];
   AdviseHugePages(result, triLst.size * sizeof(STriangle));
-  for (std::size_t i = 0; i < triLst.chunks.size(); ++i) {
-    const std::size_t n = std::min(kChunkSize, triLst.size - i * kChunkSize);
-    std::copy(triLst.chunks[i].get(), triLst.chunks[i].get() + n, result + i * kChunkSize);
-    triLst.chunks[i].reset();
+  std::size_t at = 0;
+  for (auto& chunk : triLst.chunks) {
+    const std::size_t n = std::min(at == 0 ? kFirstChunkSize : kChunkSize, triLst.size - at);
+    std::copy(chunk.get(), chunk.get() + n, result + at);
+    chunk.reset();
+    at += n;
   }
   triLst.chunks.clear();
-  triLst.size = triLst.capacity = 0;
+  triLst.size = triLst.capacity = triLst.lastStart = 0;
   return result;
 }

@@ -1,7 +1,10 @@
 // triLst of the ASCII reader: the complete facets read so far, in file order,
-// in chunks of a fixed size, so that growing never moves what is already
-// there. A chunk is three huge pages exactly and starts on one, so that none
-// of it is left to 4 KiB pages.
+// in chunks, so that growing never moves what is already there.
+//
+// The first chunk is small and in ordinary memory: most files hold few
+// facets, and a chunk of huge pages would map and clear 6 MiB for each of
+// them. Every later chunk is three huge pages exactly and starts on one, so
+// that none of it is left to 4 KiB pages.
 #pragma once
 
 #include <cstddef>
@@ -12,17 +15,21 @@
 #include "stl.h"
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kFirstChunkSize = 512;  // 24 KiB
 constexpr std::size_t kChunkSize = 3 * kHugePage / sizeof(STriangle);
 static_assert(kChunkSize * sizeof(STriangle) == 3 * kHugePage, "a chunk fills its pages");
 
+// Gives a chunk back with the alignment it was allocated with.
 struct SChunkRelease {
-  void operator()(STriangle* chunk) const { ::operator delete(chunk, std::align_val_t(kHugePage)); }
+  std::align_val_t alignment;
+  void operator()(STriangle* chunk) const { ::operator delete(chunk, alignment); }
 };
 
 struct STriangleList {
   std::vector<std::unique_ptr<STriangle[], SChunkRelease>> chunks;
   std::size_t size = 0;
   std::size_t capacity = 0;  // what the chunks hold, and never beyond the count's range
+  std::size_t lastStart = 0;  // the place in the list of the last chunk's first facet
 };
 
 // Adds a chunk once the list is full. The count is a signed 32-bit value;
@@ -33,7 +40,7 @@ void GrowTriangleList(STriangleList& triLst);
 // Appends tri; inline, as the reader appends every facet it reads.
 inline void AppendTriangle(STriangleList& triLst, const STriangle& tri) {
   if (triLst.size == triLst.capacity) GrowTriangleList(triLst);
-  triLst.chunks.back()[triLst.size % kChunkSize] = tri;
+  triLst.chunks.back()[triLst.size - triLst.lastStart] = tri;
   ++triLst.size;
 }
 

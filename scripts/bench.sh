@@ -13,7 +13,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libepoxy-dev
   libgl1-mesa-dri xvfb xauth libx11-dev
-  libassimp-dev
+  libassimp-dev f3d
 )
 source scripts/install_missing.sh
 install_missing "${PACKAGES[@]}"

@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# What the build needs, and the peer importer (libassimp-dev: the benchmark
-# is built without its peer where that is missing).
+# What the build needs, the peer importer (libassimp-dev: the benchmark is
+# built without its peer where that is missing) and the peer viewer (f3d: its
+# rows are left out where it is missing).
 PACKAGES=(
   cmake g++ make pkg-config
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libepoxy-dev

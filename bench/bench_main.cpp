@@ -210,7 +210,7 @@ SViewerRuns MeasureViewer(const std::string& dir, int reps, std::vector<SRow>& r
   MeasureStart("binary 1M", large, 1000000, reps, runs.large, runs.peerLarge, rows);
   const std::string huge = dir + "/sphere-10m.stl";
   if (FileSize(huge) > 0) {
-    MeasureStart("binary 10M", huge, 10000000, std::min(reps, 3), runs.huge, runs.peerHuge, rows);
+    MeasureStart("binary 10M", huge, 10000000, std::min(reps, 5), runs.huge, runs.peerHuge, rows);
   }
   runs.small = RunProgram({STLVIEW_PATH}, small, reps);
   return runs;
@@ -240,7 +240,7 @@ void PrintGrowth(const char* label, double facets, const SProgramRun& run,
 }
 
 void PrintMemory(const SViewerRuns& runs, int reps) {
-  std::printf("\nstlview peak RSS (VmHWM, MiB), median of %d runs (3 for 10M): %.1f showing 1k "
+  std::printf("\nstlview peak RSS (VmHWM, MiB), median of %d runs (5 for 10M): %.1f showing 1k "
               "facets (fixed cost)\n",
               reps, runs.small.peakRssMb);
   PrintGrowth("1M facets", 1e6, runs.large, runs.small);

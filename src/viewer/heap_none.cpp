@@ -1,0 +1,3 @@
+#include "heap.h"
+
+void KeepFreedMemory() {}

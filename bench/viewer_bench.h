@@ -18,8 +18,8 @@ double UploadMeshArraysMs(const std::string& model, int reps);
 
 // Where the two blocks that the upload's floor copies lie, already written.
 enum class ESource {
-  kHugePages,   // huge-page interior, 64-byte aligned, as the flat arrays
-  kSmallPages,  // 4 KiB pages, 64-byte aligned
+  kHugePages,   // huge-page interior, 64-byte aligned
+  kSmallPages,  // 4 KiB pages, 64-byte aligned, as the flat arrays
   kMisaligned,  // huge-page interior, 4 bytes past 64-byte alignment
 };
 

@@ -167,48 +167,6 @@ TEST_F(ViewerTest, InitSceneUploadsTheFlattenedMeshIntoTwoBuffers) {
   }
 }
 
-// Where got first differs from want, or -1 when they are equal in length and
-// content; a whole array would be too much to print.
-long FirstDifference(const float* got, std::size_t gotSize, const std::vector<float>& want) {
-  if (gotSize != want.size()) return 0;
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    if (got[i] != want[i]) return static_cast<long>(i);
-  }
-  return -1;
-}
-
-// Large enough that each array spans several 2 MiB huge pages, whose advice
-// covers only the aligned interior, so the fill crosses from small pages into
-// huge ones and back; odd, so no count of triangles lines up with a page.
-TEST_F(ViewerTest, InitSceneUploadsAMeshThatSpansHugePagesWhole) {
-  const std::int32_t count = 200001;
-  std::vector<STriangle> tris;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const float f = static_cast<float>(i);
-    tris.push_back(Tri({f, f + 0.25f, -f}, {f + 1, f, 2 * f}, {f, f + 1, f + 0.5f}));
-  }
-  UseMesh(tris, {0, 0, 0});
-  std::vector<float> vertices, normals;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const STriangle& tri = SMeshStore.triangles[i];
-    for (const SVector3& v : {tri.vertex1, tri.vertex2, tri.vertex3}) {
-      vertices.insert(vertices.end(), {v.x, v.y, v.z});
-      normals.insert(normals.end(), {tri.normal.x, tri.normal.y, tri.normal.z});
-    }
-  }
-  InitScene();
-
-  const std::size_t floats = 9 * static_cast<std::size_t>(count);
-  EXPECT_EQ(FirstDifference(SMeshStore.vertexArray, floats, vertices), -1);
-  EXPECT_EQ(FirstDifference(SMeshStore.normalArray, floats, normals), -1);
-  GLint size = 0, usage = 0;
-  const std::vector<float> vertexBuffer = BufferContents(SMeshStore.vbo[0], &size, &usage);
-  EXPECT_EQ(FirstDifference(vertexBuffer.data(), vertexBuffer.size(), vertices), -1);
-  const std::vector<float> normalBuffer = BufferContents(SMeshStore.vbo[1], &size, &usage);
-  EXPECT_EQ(FirstDifference(normalBuffer.data(), normalBuffer.size(), normals), -1);
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
 // Keeps the address space to what the process has plus headroom, points the
 // store at a mesh of count triangles (only the count is read before the
 // allocation), and sends standard output where a death test reads it.

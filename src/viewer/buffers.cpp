@@ -9,7 +9,6 @@
 #include "console_text.h"
 #include "mesh_arrays.h"
 #include "mesh_store.h"
-#include "platform.h"
 #include "viewer.h"
 
 namespace {
@@ -55,16 +54,17 @@ void Flatten(const STriangle* tris, std::int32_t count, float* vertices, float* 
 
 }  // namespace
 
+// The arrays stay on small pages, unlike the readers' triangles: on a machine
+// that hands free memory back to its host, huge pages for them gained nothing
+// from one run to the next and cost seconds at 10M facets when the program
+// starts on a quiet machine, since every 2 MiB comes back from the host.
 void FillMeshArrays() {
-  const std::size_t bytes = FlatFloats() * sizeof(float);
   try {
     SMeshStore.vertexArray = new float[FlatFloats()];
     SMeshStore.normalArray = new float[FlatFloats()];
   } catch (const std::bad_alloc&) {
     QuitViewer(kMsgOutOfMemory);
   }
-  AdviseHugePages(SMeshStore.vertexArray, bytes);
-  AdviseHugePages(SMeshStore.normalArray, bytes);
   Flatten(SMeshStore.triangles, SMeshStore.triangleCount, SMeshStore.vertexArray,
           SMeshStore.normalArray);
 }

@@ -8,6 +8,7 @@
 
 #include "console_text.h"
 #include "mesh_arrays.h"
+#include "memory.h"
 #include "mesh_store.h"
 #include "viewer.h"
 
@@ -65,6 +66,8 @@ void FillMeshArrays() {
   } catch (const std::bad_alloc&) {
     QuitViewer(kMsgOutOfMemory);
   }
+  PrefaultForWriting(SMeshStore.vertexArray, FlatFloats() * sizeof(float));
+  PrefaultForWriting(SMeshStore.normalArray, FlatFloats() * sizeof(float));
   Flatten(SMeshStore.triangles, SMeshStore.triangleCount, SMeshStore.vertexArray,
           SMeshStore.normalArray);
 }

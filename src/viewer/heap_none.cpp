@@ -1,3 +1,0 @@
-#include "heap.h"
-
-void KeepFreedMemory() {}

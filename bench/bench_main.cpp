@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,13 +84,55 @@ double PeerMs(const SInput& in, int reps) {
 double PeerMs(const SInput&, int) { return NAN; }
 #endif
 
+// Sums the same floats that SummarizeModel bounds, twelve lanes at a time,
+// as the pass over the triangles that memory allows.
+bool SumOfTheFloats() {
+  typedef float Float4 __attribute__((vector_size(16)));
+  Float4 sum[3] = {};
+  for (std::int32_t i = 0; i < SMeshStore.triangleCount; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      Float4 f;
+      std::memcpy(&f, reinterpret_cast<const char*>(&SMeshStore.triangles[i]) + 16 * j, sizeof f);
+      sum[j] += f;
+    }
+  }
+  const Float4 all = sum[0] + sum[1] + sum[2];
+  return all[0] + all[1] + all[2] + all[3] != -1.0f;  // any result will do
+}
+
+// Where the upload's time goes, at the largest input: the driver's
+// glBufferData from blocks laid out in other ways, and plain copies.
+void MeasureUploadFloor(const SInput& in, int reps, std::vector<SRow>& rows) {
+  const std::int64_t bytes = std::int64_t(in.facets) * 36;
+  const struct {
+    const char* part;
+    ESource source;
+  } uploads[] = {
+      {"upload floor: blocks on huge pages", ESource::kHugePages},
+      {"upload floor: blocks on 4 KiB pages", ESource::kSmallPages},
+      {"upload floor: blocks 4 bytes off", ESource::kMisaligned},
+  };
+  for (const auto& u : uploads) {
+    rows.push_back({u.part, in.label, in.facets, 2 * bytes, UploadBlocksMs(bytes, u.source, reps),
+                    NAN, NAN});
+  }
+  rows.push_back({"memcpy x2 into fresh malloc", in.label, in.facets, 2 * bytes,
+                  CopyBlocksMs(bytes, true, reps), NAN, NAN});
+  rows.push_back({"memcpy x2 into written memory", in.label, in.facets, 2 * bytes,
+                  CopyBlocksMs(bytes, false, reps), NAN, NAN});
+}
+
 void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
   const std::int64_t size = FileSize(in.path);
   ReadWholeFile(in.path);  // warms the page cache
   const double floorMs = MedianMs(reps, Nothing, [&] { return ReadWholeFile(in.path) == size; });
+  const double hugeFloorMs =
+      MedianMs(reps, Nothing, [&] { return ReadWholeFile(in.path, true) == size; });
   const double peerMs = PeerMs(in, reps);
   const double loadMs = MedianMs(reps, Nothing, [&] { return LoaderReads(in); });
   rows.push_back({"read(2) floor", in.label, in.facets, size, floorMs, floorMs, peerMs});
+  rows.push_back({"read(2) into huge pages", in.label, in.facets, size, hugeFloorMs, floorMs,
+                  peerMs});
   rows.push_back({"assimp ReadFile", in.label, in.facets, size, peerMs, floorMs, peerMs});
   rows.push_back({in.ascii ? "LoadAsciiSTL" : "LoadBinarySTL", in.label, in.facets, size, loadMs,
                   floorMs, peerMs});
@@ -101,19 +144,53 @@ void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
     return true;
   });
   rows.push_back({"SummarizeModel", in.label, in.facets, arrayBytes, summaryMs, NAN, NAN});
-  rows.push_back({"BuildMeshBuffers + glFinish", in.label, in.facets, arrayBytes,
+  rows.push_back({"plain pass: sum of the floats", in.label, in.facets, arrayBytes,
+                  MedianMs(reps, [&] { LoadIntoStore(in); }, SumOfTheFloats), NAN, NAN});
+  const std::int64_t flatBytes = std::int64_t(in.facets) * 72;
+  rows.push_back({"BuildMeshBuffers + glFinish", in.label, in.facets, flatBytes,
                   BuildMeshBuffersMs(in.path, reps), NAN, NAN});
+  rows.push_back({"  fill: FillMeshArrays", in.label, in.facets, flatBytes,
+                  FillMeshArraysMs(in.path, reps), NAN, NAN});
+  rows.push_back({"  upload: UploadMeshArrays + glFinish", in.label, in.facets, flatBytes,
+                  UploadMeshArraysMs(in.path, reps), NAN, NAN});
+  if (in.facets >= 10000000) MeasureUploadFloor(in, reps, rows);
 }
 
+// What each viewer showed, for the memory lines and the ratios.
 struct SViewerRuns {
-  SProgramRun small;  // 1k facets: the process's fixed cost
-  SProgramRun large;  // 1M facets
-  SProgramRun huge;   // 10M facets, where that input was written
+  SProgramRun small;    // 1k facets: the process's fixed cost
+  SProgramRun large;    // 1M facets
+  SProgramRun huge;     // 10M facets, where that input was written
+  SProgramRun peerLarge;  // f3d at 1M, where f3d is installed
+  SProgramRun peerHuge;   // f3d at 10M
 };
 
+// Debian's f3d, a VTK viewer, as the peer for the first frame: the same
+// window size and a black background, so that its first frame too is the
+// first time the window's centre is lit.
+std::vector<std::string> PeerViewer() {
+  if (std::system("command -v f3d >/dev/null 2>&1") != 0) return {};
+  return {"f3d", "--dry-run", "--resolution", "800,600", "--bg-color", "0,0,0", "key_binary.stl"};
+}
+
+// Both viewers from start to first frame on one model; the peer's time is
+// the stlview row's peer.
+void MeasureStart(const std::string& label, const std::string& model, std::int32_t facets,
+                  int reps, SProgramRun& ours, SProgramRun& peer, std::vector<SRow>& rows) {
+  const SProgramRun none = {NAN, NAN};
+  const std::vector<std::string> peerViewer = PeerViewer();
+  ours = RunProgram({STLVIEW_PATH}, model, reps);
+  peer = peerViewer.empty() ? none : RunProgram(peerViewer, model, reps);
+  rows.push_back({"stlview start to first frame", label, facets, FileSize(model), ours.firstFrameMs,
+                  NAN, peer.firstFrameMs});
+  if (!peerViewer.empty()) {
+    rows.push_back({"f3d start to first frame", label, facets, FileSize(model), peer.firstFrameMs,
+                    NAN, peer.firstFrameMs});
+  }
+}
+
 // The first frame in process and in the program, for the sample model and
-// for 1M facets; returns the program's runs, whose differences are what the
-// mesh costs in memory.
+// for 1M facets, and in the program and its peer for 1M and 10M facets.
 SViewerRuns MeasureViewer(const std::string& dir, int reps, std::vector<SRow>& rows) {
   const std::string sample = dir + "/sample-key.stl";
   const std::string small = dir + "/sphere-1k.stl";
@@ -128,13 +205,26 @@ SViewerRuns MeasureViewer(const std::string& dir, int reps, std::vector<SRow>& r
                   sampleFacets * triangleBytes, FirstFrameInProcessMs(sample, reps), NAN, NAN});
   rows.push_back({"InitScene + Display + glFinish", "binary 1M", 1000000,
                   1000000 * triangleBytes, FirstFrameInProcessMs(large, reps), NAN, NAN});
-  const SProgramRun full = RunProgram(STLVIEW_PATH, large, reps);
-  rows.push_back({"stlview start to first frame", "binary 1M", 1000000, FileSize(large),
-                  full.firstFrameMs, NAN, NAN});
+  SViewerRuns runs = {};
+  runs.huge = runs.peerLarge = runs.peerHuge = {NAN, NAN};
+  MeasureStart("binary 1M", large, 1000000, reps, runs.large, runs.peerLarge, rows);
   const std::string huge = dir + "/sphere-10m.stl";
-  const SProgramRun none = {NAN, NAN};
-  return {RunProgram(STLVIEW_PATH, small, reps), full,
-          FileSize(huge) > 0 ? RunProgram(STLVIEW_PATH, huge, std::min(reps, 3)) : none};
+  if (FileSize(huge) > 0) {
+    MeasureStart("binary 10M", huge, 10000000, std::min(reps, 5), runs.huge, runs.peerHuge, rows);
+  }
+  runs.small = RunProgram({STLVIEW_PATH}, small, reps);
+  return runs;
+}
+
+void PrintRatios(const SViewerRuns& runs) {
+  if (std::isnan(runs.peerLarge.firstFrameMs)) return;
+  std::printf("\nstart to first frame, stlview / f3d: 1M facets %.2f", 
+              runs.large.firstFrameMs / runs.peerLarge.firstFrameMs);
+  if (!std::isnan(runs.peerHuge.firstFrameMs)) {
+    std::printf(", 10M facets %.2f", runs.huge.firstFrameMs / runs.peerHuge.firstFrameMs);
+  }
+  std::printf(" (f3d's peak RSS: %.1f MiB at 1M, %.1f MiB at 10M)\n", runs.peerLarge.peakRssMb,
+              runs.peerHuge.peakRssMb);
 }
 
 // Kept by design: the triangles, the two flat arrays and the driver's copy
@@ -150,7 +240,7 @@ void PrintGrowth(const char* label, double facets, const SProgramRun& run,
 }
 
 void PrintMemory(const SViewerRuns& runs, int reps) {
-  std::printf("\nstlview peak RSS (VmHWM, MiB), median of %d runs (3 for 10M): %.1f showing 1k "
+  std::printf("\nstlview peak RSS (VmHWM, MiB), median of %d runs (5 for 10M): %.1f showing 1k "
               "facets (fixed cost)\n",
               reps, runs.small.peakRssMb);
   PrintGrowth("1M facets", 1e6, runs.large, runs.small);
@@ -180,9 +270,12 @@ int main(int argc, char** argv) {
   }
   const auto runs = MeasureViewer(argv[1], reps, rows);
   PrintTable(rows);
-  std::printf("MB/s counts the file for read(2), the readers, assimp and the program's start, "
-              "the triangle array (48 bytes a facet) for the rest; x floor: time against "
-              "read(2)'s; vs peer: times faster than assimp\n");
+  std::printf("MB/s counts the file for read(2), the readers, assimp and the viewers' start, "
+              "the flat arrays (72 bytes a facet) for BuildMeshBuffers, its halves and the "
+              "upload's floor, the triangle array (48 bytes a facet) for the rest; x floor: time "
+              "against read(2)'s; vs peer: times faster than assimp (reading) or f3d (start to "
+              "first frame)\n");
+  PrintRatios(runs);
   PrintMemory(runs, reps);
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform.h"
+
 double TimeInChild(const std::function<void()>& prepare, const std::function<bool()>& timed) {
   int fds[2];
   if (pipe(fds) != 0) return NAN;
@@ -57,7 +59,7 @@ std::int64_t FileSize(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? std::int64_t(info.st_size) : -1;
 }
 
-std::int64_t ReadWholeFile(const std::string& path) {
+std::int64_t ReadWholeFile(const std::string& path, bool hugePages) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return -1;
   struct stat info;
@@ -67,6 +69,7 @@ std::int64_t ReadWholeFile(const std::string& path) {
   }
   const std::size_t size = static_cast<std::size_t>(info.st_size);
   std::unique_ptr<char[]> data(new char[size]);
+  if (hugePages) AdviseHugePages(data.get(), size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = read(fd, data.get() + done, size - done);
@@ -89,12 +92,12 @@ std::string Ratio(double value) {
 }  // namespace
 
 void PrintTable(const std::vector<SRow>& rows) {
-  std::printf("%-34s %-14s %10s %10s %9s %10s %8s %8s\n", "part", "input", "facets", "ms",
+  std::printf("%-38s %-14s %10s %10s %9s %10s %8s %8s\n", "part", "input", "facets", "ms",
               "MB/s", "Mfacet/s", "x floor", "vs peer");
   for (const SRow& r : rows) {
     const double mbs = double(r.bytes) / 1e6 / (r.ms / 1e3);
     const double mfs = double(r.facets) / 1e6 / (r.ms / 1e3);
-    std::printf("%-34s %-14s %10lld %10.2f %9.0f %10.2f %8s %8s\n", r.part.c_str(),
+    std::printf("%-38s %-14s %10lld %10.2f %9.0f %10.2f %8s %8s\n", r.part.c_str(),
                 r.input.c_str(), static_cast<long long>(r.facets), r.ms, mbs, mfs,
                 Ratio(r.ms / r.floorMs).c_str(), Ratio(r.peerMs / r.ms).c_str());
   }

@@ -43,24 +43,27 @@ double PeakRssMb(pid_t pid) {
   return NAN;
 }
 
-// Starts the program in dir; its output goes nowhere.
-pid_t StartInDir(const std::string& program, const std::string& dir) {
+// Starts command in dir; its output goes nowhere.
+pid_t StartInDir(const std::vector<std::string>& command, const std::string& dir) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::vector<char*> argv;
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 
 // The peak is read once the first frame is shown; then the program is ended.
-SProgramRun RunOnce(Display* dpy, const std::string& program, const std::string& dir) {
+SProgramRun RunOnce(Display* dpy, const std::vector<std::string>& command,
+                    const std::string& dir) {
   SProgramRun run = {NAN, NAN};
   const Clock::time_point start = Clock::now();
-  const pid_t pid = StartInDir(program, dir);
+  const pid_t pid = StartInDir(command, dir);
   if (pid < 0) return run;
   const Clock::time_point giveUp = start + std::chrono::seconds(60);
   while (Clock::now() < giveUp && !CentreIsLit(dpy)) {
@@ -91,7 +94,8 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-SProgramRun RunProgram(const std::string& program, const std::string& model, int reps) {
+SProgramRun RunProgram(const std::vector<std::string>& command, const std::string& model,
+                       int reps) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return {NAN, NAN};
   char dirName[] = "/tmp/stlview-bench-XXXXXX";
@@ -100,7 +104,7 @@ SProgramRun RunProgram(const std::string& program, const std::string& model, int
     const std::string link = std::string(dirName) + "/key_binary.stl";
     if (symlink(model.c_str(), link.c_str()) == 0) {
       for (int i = 0; i < reps; ++i) {
-        const SProgramRun run = RunOnce(dpy, program, dirName);
+        const SProgramRun run = RunOnce(dpy, command, dirName);
         ms.push_back(run.firstFrameMs);
         mb.push_back(run.peakRssMb);
       }

@@ -7,13 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# What the build needs, and the peer importer (libassimp-dev: the benchmark
-# is built without its peer where that is missing).
+# What the build needs, the peer importer (libassimp-dev: the benchmark is
+# built without its peer where that is missing) and the peer viewer (f3d: its
+# rows are left out where it is missing).
 PACKAGES=(
   cmake g++ make pkg-config
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libepoxy-dev
   libgl1-mesa-dri xvfb xauth libx11-dev
-  libassimp-dev
+  libassimp-dev f3d
 )
 source scripts/install_missing.sh
 install_missing "${PACKAGES[@]}"

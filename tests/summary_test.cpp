@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bounds.h"
 #include "console_text.h"
 #include "mesh_store.h"
 #include "summary.h"
@@ -66,6 +69,18 @@ TEST(SummarizeModelTest, CentreAndItsWrittenForm) {
        {"4", "6", "2"}},
       {"negative zero visited first", {Tri({-0.0f, 0, 1}, {0.0f, 0, 1}, {-0.0f, 0, 1})},
        {-0.0f, 0, 1}, {"-0", "0", "1"}},
+      // Every vertex keeps bounds of its own until the end: the zero visited
+      // first decides even where another vertex only ever saw the other zero.
+      {"NaNs make vertex 3's zero the first",
+       {Tri({kNaN, 1, 1}, {kNaN, 1, 1}, {-0.0f, 1, 1}), Tri({0.0f, 1, 1}, {0.0f, 1, 1}, {0.0f, 1, 1})},
+       {-0.0f, 1, 1}, {"-0", "1", "1"}},
+      {"positive zero in vertex 2 first, negative zeros after",
+       {Tri({2, kNaN, 0}, {2, 0.0f, 0}, {2, -0.0f, 0}), Tri({2, -0.0f, 0}, {2, -0.0f, 0}, {2, -0.0f, 0})},
+       {2, 0.0f, 0}, {"2", "0", "0"}},
+      {"first zero in vertex 2 of the second triangle",
+       {Tri({3, 3, kNaN}, {3, 3, kNaN}, {3, 3, kNaN}), Tri({3, 3, kNaN}, {3, 3, -0.0f}, {3, 3, 0.0f}),
+        Tri({3, 3, 0.0f}, {3, 3, 0.0f}, {3, 3, 0.0f})},
+       {3, 3, -0.0f}, {"3", "3", "-0"}},
       {"six significant digits", {Tri({123.4567f, 1e-5f, 1234567}, {123.4567f, 1e-5f, 1234567},
                                       {123.4567f, 1e-5f, 1234567})},
        {123.4567f, 1e-5f, 1234567}, {"123.457", "1e-05", "1.23457e+06"}},
@@ -90,6 +105,51 @@ TEST(SummarizeModelTest, ReportIsTheExactBytes) {
             "\xA6\xA8\xA5\x5C\xB6\xD7\xA4JSTL\xC0\xC9!!\n\n"
             "\xA6\xB9\xBC\xD2\xAB\xAC\xA6@\xA6\xB3:1\xAD\xD3\xA4T\xA8\xA4\xBA\xF4\xAE\xE6\n"
             "\xC3\xE4\xAC\xC9\xB2\xB0\xAA\xBA\xA4\xA4\xA4\xDF\xAC\xB0( 0.5 , 0.5 , 0 )\n");
+}
+
+// The bounds as the visiting order defines them, one coordinate at a time.
+void ScanInOrder(const std::vector<STriangle>& tris, float min[3], float max[3]) {
+  for (int axis = 0; axis < 3; ++axis) {
+    min[axis] = 1e7f;
+    max[axis] = -1e7f;
+  }
+  for (const STriangle& tri : tris) {
+    for (const SVector3& v : {tri.vertex1, tri.vertex2, tri.vertex3}) {
+      const float coords[3] = {v.x, v.y, v.z};
+      for (int axis = 0; axis < 3; ++axis) {
+        if (coords[axis] < min[axis]) min[axis] = coords[axis];
+        if (coords[axis] > max[axis]) max[axis] = coords[axis];
+      }
+    }
+  }
+}
+
+// Meshes drawn from the values where the bounds can go wrong: both zeros,
+// NaNs of both signs, the start values and beyond, ties, infinities; the
+// normals get values too, which must never count.
+TEST(BoundingBoxTest, SameBitsAsTheScanInVisitingOrder) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, -0.0f, kNaN, -kNaN, 1, -1, 2.5f, 1e7f, -1e7f, 2e7f, -2e7f, inf, -inf};
+  std::mt19937 random(12);
+  std::uniform_int_distribution<int> pick(0, sizeof values / sizeof values[0] - 1);
+  std::uniform_int_distribution<int> length(1, 9);
+  for (int mesh = 0; mesh < 5000; ++mesh) {
+    std::vector<STriangle> tris(static_cast<std::size_t>(length(random)));
+    for (STriangle& tri : tris) {
+      for (SVector3* v : {&tri.normal, &tri.vertex1, &tri.vertex2, &tri.vertex3}) {
+        *v = {values[pick(random)], values[pick(random)], values[pick(random)]};
+      }
+    }
+    float min[3], max[3], wantMin[3], wantMax[3];
+    BoundingBox(tris.data(), static_cast<std::int32_t>(tris.size()), min, max);
+    ScanInOrder(tris, wantMin, wantMax);
+    for (int axis = 0; axis < 3; ++axis) {
+      ASSERT_TRUE(SameBits(min[axis], wantMin[axis]))
+          << "mesh " << mesh << " axis " << axis << ": " << min[axis] << " != " << wantMin[axis];
+      ASSERT_TRUE(SameBits(max[axis], wantMax[axis]))
+          << "mesh " << mesh << " axis " << axis << ": " << max[axis] << " != " << wantMax[axis];
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "console_text.h"
+#include "mesh_arrays.h"
+#include "memory.h"
 #include "mesh_store.h"
 #include "viewer.h"
 
@@ -24,30 +26,24 @@ bool HasBufferObjects() {
   std::exit(0);
 }
 
+// In size_t: nine floats a triangle overflow 32 bits from 238,609,295 triangles on.
+std::size_t FlatFloats() { return static_cast<std::size_t>(SMeshStore.triangleCount) * 9; }
+
 void CopyVector(const SVector3& v, float* out) {
   out[0] = v.x;
   out[1] = v.y;
   out[2] = v.z;
 }
 
-}  // namespace
-
-void BuildMeshBuffers() {
-  if (!HasBufferObjects()) QuitViewer(kMsgNoBufferObjects);
-
-  // In size_t: nine floats a triangle overflow 32 bits from 238,609,295 triangles on.
-  const std::size_t floats = static_cast<std::size_t>(SMeshStore.triangleCount) * 9;
-  try {
-    SMeshStore.vertexArray = new float[floats];
-    SMeshStore.normalArray = new float[floats];
-  } catch (const std::bad_alloc&) {
-    QuitViewer(kMsgOutOfMemory);
-  }
-
-  for (std::int32_t i = 0; i < SMeshStore.triangleCount; ++i) {
-    const STriangle& tri = SMeshStore.triangles[i];
-    float* vertex = SMeshStore.vertexArray + 9 * static_cast<std::size_t>(i);
-    float* normal = SMeshStore.normalArray + 9 * static_cast<std::size_t>(i);
+// One pass, each destination written once and in order. The triangle is
+// copied into a local first: the arrays might alias it as far as the compiler
+// knows, and without the copy it reloads every float after every store
+// instead of moving four at a time.
+void Flatten(const STriangle* tris, std::int32_t count, float* vertices, float* normals) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    const STriangle tri = tris[i];
+    float* vertex = vertices + 9 * static_cast<std::size_t>(i);
+    float* normal = normals + 9 * static_cast<std::size_t>(i);
     CopyVector(tri.vertex1, vertex);
     CopyVector(tri.vertex2, vertex + 3);
     CopyVector(tri.vertex3, vertex + 6);
@@ -55,11 +51,38 @@ void BuildMeshBuffers() {
     CopyVector(tri.normal, normal + 3);
     CopyVector(tri.normal, normal + 6);
   }
+}
 
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(floats * sizeof(float));
+}  // namespace
+
+// The arrays stay on small pages, unlike the readers' triangles: on a machine
+// that hands free memory back to its host, huge pages for them gained nothing
+// from one run to the next and cost seconds at 10M facets when the program
+// starts on a quiet machine, since every 2 MiB comes back from the host.
+void FillMeshArrays() {
+  try {
+    SMeshStore.vertexArray = new float[FlatFloats()];
+    SMeshStore.normalArray = new float[FlatFloats()];
+  } catch (const std::bad_alloc&) {
+    QuitViewer(kMsgOutOfMemory);
+  }
+  PrefaultForWriting(SMeshStore.vertexArray, FlatFloats() * sizeof(float));
+  PrefaultForWriting(SMeshStore.normalArray, FlatFloats() * sizeof(float));
+  Flatten(SMeshStore.triangles, SMeshStore.triangleCount, SMeshStore.vertexArray,
+          SMeshStore.normalArray);
+}
+
+void UploadMeshArrays() {
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(FlatFloats() * sizeof(float));
   glGenBuffers(2, SMeshStore.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, SMeshStore.vbo[0]);
   glBufferData(GL_ARRAY_BUFFER, bytes, SMeshStore.vertexArray, GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, SMeshStore.vbo[1]);
   glBufferData(GL_ARRAY_BUFFER, bytes, SMeshStore.normalArray, GL_STATIC_DRAW);
+}
+
+void BuildMeshBuffers() {
+  if (!HasBufferObjects()) QuitViewer(kMsgNoBufferObjects);
+  FillMeshArrays();
+  UploadMeshArrays();
 }

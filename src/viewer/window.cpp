@@ -3,9 +3,11 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include "memory.h"
 #include "viewer.h"
 
 void RunViewer(int* argc, char** argv) {
+  KeepFreedMemory();
   glutInit(argc, argv);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   // After glutInit, so that a size asked for on the command line is overridden.

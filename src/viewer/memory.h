@@ -1,0 +1,18 @@
+// What the viewer needs from the system's memory management beyond the
+// standard library: one small seam, with one source file for each platform.
+#pragma once
+
+#include <cstddef>
+
+// Keeps freed memory in the process instead of handing it back to the system
+// at once. Mesa's software renderer allocates and frees its working blocks
+// (64 KiB and up) all through a frame; a block handed back is faulted in page
+// by page again when the next one is taken: some 45,000 page faults in the
+// first frame of 10M facets. Where the allocator has no such setting, it does
+// nothing.
+void KeepFreedMemory();
+
+// Has the system back the pages of a fresh block that is about to be written
+// front to back, in one call instead of one fault a page: 15 % off filling the
+// flat arrays. Where the platform has no such call, it does nothing.
+void PrefaultForWriting(void* block, std::size_t bytes);

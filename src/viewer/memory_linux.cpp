@@ -1,0 +1,26 @@
+#include "memory.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <climits>
+#include <cstdint>
+
+void KeepFreedMemory() {
+  // Blocks below 32 MiB, the most this setting takes, come from the heap and
+  // go back to it when freed; the heap is never trimmed back to the system.
+  // Larger ones (the flat arrays, the driver's buffers) are mapped as before.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
+void PrefaultForWriting(void* block, std::size_t bytes) {
+  // Whole pages only: the pages at either end may hold other blocks. Before
+  // Linux 5.14 the call fails, and the pages are faulted in as they are
+  // written.
+  constexpr std::uintptr_t kPage = 4096;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}

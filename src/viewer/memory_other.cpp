@@ -1,0 +1,5 @@
+#include "memory.h"
+
+void KeepFreedMemory() {}
+
+void PrefaultForWriting(void*, std::size_t) {}

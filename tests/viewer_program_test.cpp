@@ -102,7 +102,9 @@ int VisualConfig(Display* dpy, Window w, int attribute) {
 void CheckWindowAndClose(Display* dpy, int pid) {
   Window w = 0;
   // On the test display only the program started here makes a window called
-  // "Test": the in-process viewer tests title theirs otherwise.
+  // "Test": the in-process viewer tests title theirs otherwise, and the
+  // Windows console test, whose program opens one too, never runs beside
+  // this test (a CTest resource lock).
   ASSERT_TRUE(WaitFor([&] { return (w = FindWindowByTitle(dpy, "Test")) != 0 || HasEnded(pid); }));
   ASSERT_NE(w, 0u) << "the program ended without a window titled Test";
 

@@ -43,15 +43,15 @@ windows_test() {
 }
 
 # dist/stlview-windows-x86_64.zip: the program, both READMEs, the licence, and
-# the sample model, made by the host's build of the tool so
-# that it holds the same bytes as on Linux.
+# the sample model, made by the Linux build's tool (build/) so that it holds
+# the same bytes as on Linux.
 windows_zip() {
   windows_build stlview
   local stage=$WINDOWS_BUILD/dist/stlview
   rm -rf "$stage" && mkdir -p "$stage" dist
-  g++ -std=c++17 -O3 -DNDEBUG -ffp-contract=off tools/make_sample_key.cpp \
-    -o "$WINDOWS_BUILD/make_sample_key"
-  "$WINDOWS_BUILD/make_sample_key" "$stage/key_binary.stl"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+  cmake --build build -j "$(nproc)" --target make_sample_key
+  build/tools/stlview-sample-key "$stage/key_binary.stl"
   x86_64-w64-mingw32-strip -o "$stage/stlview.exe" "$WINDOWS_BUILD/src/app/stlview.exe"
   cp README.md README.zh-TW.md "$stage/"
   cp LICENSE "$stage/"

@@ -14,6 +14,18 @@ stlview_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${stlview_changelog_gz})
 install(FILES packaging/copyright ${stlview_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
+# Stripped as Debian strips: beside the symbols, the compilers' .comment
+# notes go too. The programs' strip step (CPACK_STRIP_FILES below, or
+# `cmake --install --strip`) runs first.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program $<TARGET_FILE_NAME:stlview> $<TARGET_FILE_NAME:make_sample_key>)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME stlview)
 set(CPACK_PACKAGE_VENDOR "the stlview authors")

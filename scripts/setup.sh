@@ -122,7 +122,8 @@ case "${1:-}" in
     install_missing "${PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGE_PACKAGES[@]}"
     scripts/check_readmes.sh
     package
-    with_display scripts/test_package.sh dist/stlview_*.deb build-package/tools/close_window
+    with_display scripts/test_package.sh dist/stlview_*.deb build-package/tools/close_window \
+      build-package
     ;;
   windows)
     install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"

@@ -2,14 +2,19 @@
 # Tests the Debian package as its user meets it; run by
 # `scripts/setup.sh test-package`, on an X display:
 #
-#   scripts/test_package.sh DEB CLOSE_WINDOW
+#   scripts/test_package.sh DEB CLOSE_WINDOW BUILD
+#
+# (BUILD: the folder the package was built in)
 #
 # - its control fields: the name, the project's version, the build's
 #   architecture, the section, and the dependencies that bring the GL stack;
 # - its files: exactly the expected ones with their owners and modes, and,
 #   unpacked with dpkg -x into a throwaway root, the documents the same as in
 #   the checkout;
-# - lintian finds no error (its warnings are shown);
+# - the programs were compiled and linked with every hardening flag that
+#   dpkg-buildflags gives a package;
+# - lintian --pedantic finds no error, no warning, and nothing unhardened or
+#   unstripped (what else it says is shown);
 # - the unpacked programs, and, where this runs as root, the ones apt-get
 #   installs, used as a user would (scripts/try_installed.sh): stlview in an
 #   empty folder prints the open-failure report and ends with 0;
@@ -26,6 +31,7 @@ top=$PWD
 export LC_ALL=C
 deb=$(realpath "$1")
 close_window=$(realpath "$2")
+build=$(realpath "$3")
 
 failed=0
 fail() {
@@ -109,11 +115,38 @@ done
 
 echo "fields and files: compared"
 
-# ---- lintian: errors fail, warnings are shown
+# ---- the hardening: each flag dpkg-buildflags gives a package for its
+# hardening features (all of them, against none) is on the compile and link
+# lines the package's programs were built with
+hardening_flags() {
+  local v
+  for v in CPPFLAGS CXXFLAGS LDFLAGS; do
+    DEB_BUILD_MAINT_OPTIONS=hardening=$1 dpkg-buildflags --get "$v" | tr ' ' '\n'
+  done | sort -u
+}
+wanted=$(comm -23 <(hardening_flags +all) <(hardening_flags -all))
+[ -n "$wanted" ] || fail "dpkg-buildflags names no hardening flags"
+unhardened=0
+for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.dir; do
+  used=$(sed -n 's/^CXX_\(DEFINES\|FLAGS\) = //p' "$build/$target/flags.make"
+    cat "$build/$target/link.txt")
+  for flag in $wanted; do
+    tr ' ' '\n' <<<"$used" | grep -xF -e "$flag" >/dev/null ||
+      { fail "$target is built without $flag, which dpkg-buildflags gives"; unhardened=1; }
+  done
+done
+[ "$unhardened" -ne 0 ] ||
+  echo "hardening: $(echo $wanted) on both programs' compile and link lines"
+
+# ---- lintian, pedantic and with its informational tags: errors and warnings
+# fail, and so does any tag about hardening or stripping; the rest is shown
 lintian_out=$work/lintian.out
-if ! lintian --fail-on error "$deb" >"$lintian_out" 2>&1; then
-  fail "lintian finds errors"
+if ! lintian --pedantic --display-info --display-experimental --fail-on error,warning \
+  "$deb" >"$lintian_out" 2>&1; then
+  fail "lintian finds errors or warnings"
 fi
+grep -E '^[A-Z]: stlview.*: (hardening-|binary-has-unneeded-section|unstripped-)' "$lintian_out" \
+  >/dev/null && fail "lintian finds the programs not hardened or not stripped"
 sed 's/^/lintian: /' "$lintian_out"
 
 # ---- the programs, unpacked

@@ -38,6 +38,8 @@ TEST_PACKAGE_PACKAGES=(lintian)
 source scripts/install_missing.sh
 # WINDOWS_PACKAGES, windows_build, windows_test, windows_zip.
 source scripts/windows.sh
+# sample_model TOOL: the sample key as key_binary.stl, where there is none.
+source scripts/sample_model.sh
 
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -104,7 +106,7 @@ case "${1:-}" in
     shift
     install_missing "${PACKAGES[@]}"
     build
-    [ -f key_binary.stl ] || build/tools/stlview-sample-key key_binary.stl
+    sample_model build/tools/stlview-sample-key
     exec build/src/app/stlview "$@"
     ;;
   test)

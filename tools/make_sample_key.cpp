@@ -3,12 +3,18 @@
 // long, so that it sits well inside the program's fixed view.
 //
 // Usage: stlview-sample-key [output file]   (default: key_binary.stl)
+//
+// It only ever makes a new file: a name that is taken, by a file or a link,
+// is left as it is, since it may be the user's own model.
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "new_file.h"
 
 namespace {
 
@@ -134,9 +140,21 @@ void PutVec(std::FILE* out, SVec v) {
   PutFloat(out, v.z);
 }
 
+const char kName[] = "stlview-sample-key";
+
+// One line on stderr: the path and why it was not written.
+int Refuse(const char* path, const char* why) {
+  std::fprintf(stderr, "%s: %s: %s\n", kName, path, why);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: %s [FILE]   (a new file; key_binary.stl by default)\n", kName);
+    return 2;
+  }
   const char* path = argc > 1 ? argv[1] : "key_binary.stl";
 
   std::vector<STri> mesh;
@@ -149,10 +167,10 @@ int main(int argc, char** argv) {
     AddBox(mesh, {12.4 + 3.2 * i, -1.2, 5}, {15 + 3.2 * i, 1.2, 5 + teeth[i]});
   }
 
-  std::FILE* out = std::fopen(path, "wb");
+  std::FILE* out = CreateNewFile(path);
   if (!out) {
-    std::perror(path);
-    return 1;
+    return Refuse(path, errno == EEXIST ? "exists already; the sample key is only written to a new file"
+                                        : std::strerror(errno));
   }
   char header[80] = "sample key, generated for stlview";
   std::fwrite(header, 1, sizeof header, out);
@@ -165,10 +183,9 @@ int main(int argc, char** argv) {
     const unsigned char attribute[2] = {0, 0};
     std::fwrite(attribute, 1, 2, out);
   }
-  if (std::fclose(out) != 0) {
-    std::perror(path);
-    return 1;
-  }
+  // An error of an earlier write stays in the stream's error flag.
+  const bool written = !std::ferror(out);
+  if (std::fclose(out) != 0 || !written) return Refuse(path, std::strerror(errno));
   std::printf("%s: %zu facets\n", path, mesh.size());
   return 0;
 }

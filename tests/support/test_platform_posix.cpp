@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <iconv.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -23,7 +24,7 @@ std::string NewTempDir() {
 
 SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir,
                     const std::vector<std::string>& env,
-                    const std::vector<std::string>& unset) {
+                    const std::vector<std::string>& unset, const std::string& errFile) {
   const std::vector<std::string> command = ProgramCommand(argv);
   std::vector<std::string> envStore = ChildEnvironment(environ, env, unset);
 
@@ -40,6 +41,10 @@ SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  if (!errFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   pid_t pid;
   const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());

@@ -55,7 +55,7 @@ std::string NewTempDir() {
 
 SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir,
                     const std::vector<std::string>& env,
-                    const std::vector<std::string>& unset) {
+                    const std::vector<std::string>& unset, const std::string& errFile) {
   std::string commandLine;
   for (const std::string& a : ProgramCommand(argv)) {
     commandLine += (commandLine.empty() ? "" : " ") + Quoted(a);
@@ -73,7 +73,11 @@ SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = InheritableStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = writeEnd;
-  startup.hStdError = InheritableStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = errFile.empty()
+                          ? InheritableStdHandle(STD_ERROR_HANDLE)
+                          : CreateFileA(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (startup.hStdError == INVALID_HANDLE_VALUE) startup.hStdError = nullptr;
   PROCESS_INFORMATION info;
   const BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0,
                                       &block[0], dir.c_str(), &startup, &info);

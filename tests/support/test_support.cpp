@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -92,6 +93,16 @@ SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& d
                       const std::vector<std::string>& env,
                       const std::vector<std::string>& unset) {
   return FinishProgram(StartProgram(argv, dir, env, unset));
+}
+
+SRunResult RunProgramCapturingErrors(const std::vector<std::string>& argv, const std::string& dir,
+                                     const std::vector<std::string>& env) {
+  const TempDir errDir;
+  const std::string errFile = errDir.path() + "/stderr";
+  SRunResult result = FinishProgram(StartProgram(argv, dir, env, {}, errFile));
+  std::ifstream in(errFile, std::ios::binary);
+  result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return result;
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }

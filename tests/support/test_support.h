@@ -40,6 +40,7 @@ STriangle Tri(SVector3 v1, SVector3 v2, SVector3 v3);
 struct SRunResult {
   std::string out;   // its standard output, bytes as written
   int status = -1;   // exit status, or -1 when it did not exit normally
+  std::string err;   // its standard error, where RunProgramCapturingErrors ran it
 };
 
 // Runs argv[0] (through the emulator when the program under test is built for
@@ -49,6 +50,11 @@ SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& d
                       const std::vector<std::string>& env = {},
                       const std::vector<std::string>& unset = {});
 
+// RunProgram, with the program's standard error also captured, in a file of
+// its own (no pipe that a long error output could fill).
+SRunResult RunProgramCapturingErrors(const std::vector<std::string>& argv, const std::string& dir,
+                                     const std::vector<std::string>& env = {});
+
 // A program started and not yet waited for.
 struct SChild {
   int pid = -1;
@@ -56,10 +62,13 @@ struct SChild {
   std::intptr_t process = -1;  // on Windows, the handle to wait on
 };
 
-// Starts a program as RunProgram does, without waiting for it.
+// Starts a program as RunProgram does, without waiting for it; its standard
+// error goes to errFile (a full path) when one is named, otherwise to this
+// process's.
 SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir,
                     const std::vector<std::string>& env = {},
-                    const std::vector<std::string>& unset = {});
+                    const std::vector<std::string>& unset = {},
+                    const std::string& errFile = "");
 // Reads the rest of the child's standard output and waits for it to end.
 SRunResult FinishProgram(const SChild& child);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,61 @@ TEST_F(BuildMeshBuffersDeathTest, EndsWithTheMemoryLineAndStatusZeroWhenAnArrayC
     EXPECT_EXIT(BuildWithLittleMemory(c.count, headroom), testing::ExitedWithCode(0), line)
         << c.name;
   }
+}
+
+// What the child of the driver's case writes after the memory line, from an
+// exit handler: that the line is the driver's and not FillMeshArrays', which
+// would end before the normal array is had.
+void SayWhetherTheArraysWereHad() {
+  if (SMeshStore.vertexArray && SMeshStore.normalArray) std::fputs("both arrays had\n", stdout);
+}
+
+TEST_F(BuildMeshBuffersDeathTest, EndsWithTheMemoryLineAndStatusZeroWhenTheDriverCannotStoreThem) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer ends the process itself when the driver's copy cannot be had";
+#endif
+  if (const char* missing = MemoryLimitMissing()) GTEST_SKIP() << missing;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Mesa's software renderer keeps a copy of each array in a block of its own
+  // size. The limit leaves room for the program's two arrays and half of one
+  // more: the arrays are had, and neither copy fits. What else happens
+  // between the limit and the uploads (the buffers' names, the driver's own
+  // records) takes some kilobytes, far below that half (36 MB), so the outcome
+  // is the same on every run and every machine.
+  const std::int32_t count = 2000000;
+  const std::size_t arrayBytes = std::size_t{36} * count;
+  UseMesh(std::vector<STriangle>(count, kFlat), {0, 0, 0});
+  const std::string output = "^" +
+                             ProgramOutput(std::string(kTextViewerFailed) + kMsgOutOfMemory +
+                                           "\n" + "both arrays had\n") +
+                             "$";
+  EXPECT_EXIT(
+      {
+        std::atexit(SayWhetherTheArraysWereHad);
+        BuildWithLittleMemory(count, 2 * arrayBytes + arrayBytes / 2);
+      },
+      testing::ExitedWithCode(0), output);
+}
+
+// The one query after the uploads takes whatever error is flagged; one raised
+// before, of another kind, is no reason to stop.
+TEST_F(BuildMeshBuffersDeathTest, GoesOnAfterAnErrorOtherThanOutOfMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  UseMesh({kFlat, kSide}, {0, 0, 0});
+  // Ends with 7 when the buffers hold the arrays after the upload; an early
+  // end of the viewer's own would show as status 0.
+  const auto uploadAfterAnError = [] {
+    glEnable(0xFFFF);  // GL_INVALID_ENUM
+    BuildMeshBuffers();
+    GLint size = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    std::vector<float> normals(18, -7.0f);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, 72, normals.data());
+    const std::vector<float> expected = {0, 0, 1,  0, 0, 1,  0, 0, 1,
+                                         -1, 0, 0, -1, 0, 0, -1, 0, 0};
+    std::_Exit(size == 72 && normals == expected ? 7 : 1);
+  };
+  EXPECT_EXIT(uploadAfterAnError(), testing::ExitedWithCode(7), "");
 }
 
 struct SReshapeCase {

@@ -79,6 +79,10 @@ void UploadMeshArrays() {
   glBufferData(GL_ARRAY_BUFFER, bytes, SMeshStore.vertexArray, GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, SMeshStore.vbo[1]);
   glBufferData(GL_ARRAY_BUFFER, bytes, SMeshStore.normalArray, GL_STATIC_DRAW);
+  // A driver that cannot store the arrays says so only through its error
+  // flag, and leaves buffers that draw nothing: a window that stays black.
+  // One query covers both uploads; any other error changes nothing.
+  if (glGetError() == GL_OUT_OF_MEMORY) QuitViewer(kMsgOutOfMemory);
 }
 
 void BuildMeshBuffers() {

@@ -8,6 +8,8 @@
 void FillMeshArrays();
 
 // Names the two buffers in SMeshStore.vbo and uploads the arrays into them,
-// positions into vbo[0], normals into vbo[1], which stays bound. Needs the
-// window's context current.
+// positions into vbo[0], normals into vbo[1], which stays bound. When the
+// driver has no memory for them (GL_OUT_OF_MEMORY), it says so on the same
+// console line as FillMeshArrays and ends the process with status 0. Needs
+// the window's context current.
 void UploadMeshArrays();

@@ -22,10 +22,12 @@ build/tools/stlview-sample-key "$work/key_binary.stl" >/dev/null
 mkdir -p "$(dirname "$out")"
 
 # Inside the private display: start the program, wait for its window, give the
-# first frame a moment, grab the window, then end the program.
+# first frame a moment, grab the window, then end the program. Without a
+# window manager the window is placed at -1, -1, and xwd grabs only what is
+# on the screen: it is asked for the corner (its size stays the program's).
 grab='
   cd "$1"
-  "$2/build/src/app/stlview" >/dev/null &
+  "$2/build/src/app/stlview" -geometry +0+0 >/dev/null &
   pid=$!
   for _ in $(seq 100); do xwininfo -name Test >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 1

@@ -10,7 +10,8 @@
 #   architecture, the section, and the dependencies that bring the GL stack;
 # - its files: exactly the expected ones with their owners and modes, and,
 #   unpacked with dpkg -x into a throwaway root, the documents the same as in
-#   the checkout;
+#   the checkout, and every link of the READMEs to a file of their own
+#   finding it where they are installed;
 # - the programs were compiled and linked with every hardening flag that
 #   dpkg-buildflags gives a package;
 # - lintian --pedantic finds no error, no warning, and nothing unhardened or
@@ -87,7 +88,8 @@ drwxr-xr-x root/root ./usr/share/doc/stlview/
 -rw-r--r-- root/root ./usr/share/doc/stlview/README.zh-TW.md
 -rw-r--r-- root/root ./usr/share/doc/stlview/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/stlview/copyright
--rw-r--r-- root/root ./usr/share/doc/stlview/sample-key.png"
+drwxr-xr-x root/root ./usr/share/doc/stlview/docs/
+-rw-r--r-- root/root ./usr/share/doc/stlview/docs/sample-key.png"
 expected_files=$(sort -k3 <<<"$expected_files")
 files=$(dpkg-deb -c "$deb" | awk '$6 != "./" {print $1, $2, $6}' | sort -k3)
 if [ "$files" != "$expected_files" ]; then
@@ -103,7 +105,7 @@ listed=$(awk '{print $3}' <<<"$expected_files" | sed 's|/$||' | sort)
 [ "$unpacked" = "$listed" ] || fail "dpkg -x unpacks other files: $unpacked"
 doc=$root/usr/share/doc/stlview
 for pair in README.md:README.md README.zh-TW.md:README.zh-TW.md LICENSE:LICENSE \
-  sample-key.png:docs/sample-key.png copyright:packaging/copyright; do
+  docs/sample-key.png:docs/sample-key.png copyright:packaging/copyright; do
   cmp -s "$doc/${pair%%:*}" "$top/${pair#*:}" || fail "$doc/${pair%%:*} is not ${pair#*:}"
 done
 gzip -dc "$doc/changelog.gz" | cmp -s - packaging/changelog ||
@@ -111,6 +113,13 @@ gzip -dc "$doc/changelog.gz" | cmp -s - packaging/changelog ||
 for page in stlview.1 stlview-sample-key.1; do
   gzip -dc "$root/usr/share/man/man1/$page.gz" | cmp -s - "docs/man/$page" ||
     fail "the manual page $page.gz is not docs/man/$page"
+done
+
+# Every link of the installed READMEs to a file of their own finds it there.
+for readme in README.md README.zh-TW.md; do
+  for link in $(grep -o '](\([^)#:]*\))' "$doc/$readme" | sed 's/^](//; s/)$//' | sort -u); do
+    [ -e "$doc/$link" ] || fail "the installed $readme links $link, which is not installed beside it"
+  done
 done
 
 echo "fields and files: compared"

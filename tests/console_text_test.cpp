@@ -47,6 +47,7 @@ const STextCase kTexts[] = {
 };
 
 TEST(ConsoleTextTest, EveryTextIsItsBig5Bytes) {
+  if (const char* missing = Big5ConverterMissing()) GTEST_SKIP() << missing;
   for (const STextCase& c : kTexts) {
     EXPECT_EQ(Big5AsUtf8(c.big5), c.utf8);
   }

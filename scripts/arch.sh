@@ -10,10 +10,14 @@ declare -A ARCH_TRIPLET=(
   [i386]=i686-linux-gnu [arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
   [ppc64el]=powerpc64le-linux-gnu [s390x]=s390x-linux-gnu
 )
+# qemu-user's name for each.
+declare -A ARCH_QEMU=(
+  [i386]=i386 [arm64]=aarch64 [armhf]=arm [ppc64el]=ppc64le [s390x]=s390x
+)
 
 # What the cross-builds add to PACKAGES: a compiler and C library for each
-# target, and qemu-user to run what they build.
-ARCH_PACKAGES=(qemu-user)
+# target, qemu-user to run what they build, and Ninja.
+ARCH_PACKAGES=(qemu-user ninja-build)
 for arch in "${ARCH_TARGETS[@]}"; do
   ARCH_PACKAGES+=("g++-${ARCH_TRIPLET[$arch]}")
 done
@@ -44,14 +48,52 @@ arch_build() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
-# Builds and runs the suite for every target, then lists what each skipped
-# and why; fails if any target's suite failed.
+# The host's own results of tests/arch_results, the reference the targets'
+# must equal, into build-arch/host.txt.
+arch_reference() {
+  local dir=$ARCH_BUILD/host
+  [ -f "$dir/CMakeCache.txt" ] ||
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTLVIEW_VIEWER=OFF \
+      -DSTLVIEW_WINDOW_TESTS=OFF > /dev/null
+  cmake --build "$dir" --target arch_results > /dev/null
+  mkdir -p "$dir/scratch"
+  LC_ALL=C "$dir/tests/arch_results" "$dir/scratch" > "$ARCH_BUILD/host.txt"
+}
+
+# ARCH's results of tests/arch_results, under qemu-user, compared byte for
+# byte with the host's: every normal, vertex and centre bit of the same
+# meshes, and the load report's text.
+arch_compare() {
+  local arch=$1 dir=$ARCH_BUILD/$1
+  mkdir -p "$dir/scratch"
+  LC_ALL=C "/usr/bin/qemu-${ARCH_QEMU[$arch]}" "$dir/tests/arch_results" "$dir/scratch" \
+    > "$dir/results.txt"
+  if cmp -s "$ARCH_BUILD/host.txt" "$dir/results.txt"; then
+    echo "$arch: the same bits as the host's, $(wc -l < "$dir/results.txt") lines"
+  else
+    echo "$arch: results differ from the host's; the first lines that differ:"
+    diff "$ARCH_BUILD/host.txt" "$dir/results.txt" | head -n 8
+    return 1
+  fi
+}
+
+# Builds and runs the suite for every target and compares its results with
+# the host's; then lists what each skipped and why. Fails if any target's
+# suite failed or its results differ.
 arch_test() {
   local arch status=0
+  arch_reference
   for arch in "${ARCH_TARGETS[@]}"; do
     echo "=== $arch (${ARCH_TRIPLET[$arch]}, under qemu-user)"
     arch_build "$arch"
     ctest --test-dir "$ARCH_BUILD/$arch" --output-on-failure -j "$(nproc)" || status=1
+    arch_compare "$arch" || status=1
+  done
+  echo "Skipped under qemu-user, and why:"
+  for arch in "${ARCH_TARGETS[@]}"; do
+    echo " $arch:"
+    scripts/list_skips.sh "$ARCH_BUILD/$arch/Testing/Temporary/LastTest.log"
   done
   return $status
 }
+

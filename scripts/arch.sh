@@ -16,8 +16,9 @@ declare -A ARCH_QEMU=(
 )
 
 # What the cross-builds add to PACKAGES: a compiler and C library for each
-# target, qemu-user to run what they build, and Ninja.
-ARCH_PACKAGES=(qemu-user ninja-build)
+# target, qemu-user to run what they build, Ninja, and dpkg-dev for
+# dpkg-deb.
+ARCH_PACKAGES=(qemu-user ninja-build dpkg-dev)
 for arch in "${ARCH_TARGETS[@]}"; do
   ARCH_PACKAGES+=("g++-${ARCH_TRIPLET[$arch]}")
 done
@@ -35,6 +36,33 @@ arch_gtest() {
     -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF > /dev/null
   cmake --build "$deps/build" -j "$(nproc)" > /dev/null
   cmake --install "$deps/build" > /dev/null
+}
+
+# The C library's converters for each target (the gconv modules of its libc6
+# package), for the tests of the texts' UTF-8 form: a static program finds
+# them through GCONV_PATH, and the cross C library has none. Fetched once with
+# a package list of this folder's own, so that the machine's architectures
+# and lists stay as they are; without them those tests skip and say why.
+ARCH_APT=$ARCH_BUILD/apt
+arch_gconv() {
+  local arch missing=()
+  for arch in "${ARCH_TARGETS[@]}"; do
+    [ -d "$ARCH_BUILD/$arch/gconv" ] || missing+=("$arch")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local opts=(-q -o "Dir::State::Lists=$ARCH_APT/lists" -o "Dir::Cache=$ARCH_APT/cache"
+    -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
+  for arch in "${missing[@]}"; do opts+=(-o "APT::Architectures::=$arch"); done
+  mkdir -p "$ARCH_APT/lists/partial" "$ARCH_APT/cache/archives/partial"
+  echo "Fetching the C library's converters for ${missing[*]}"
+  apt-get "${opts[@]}" update > /dev/null || return 0
+  for arch in "${missing[@]}"; do
+    rm -rf "$ARCH_APT/root" "$ARCH_APT"/libc6_*.deb
+    (cd "$ARCH_APT" && apt-get "${opts[@]}" download "libc6:$arch" > /dev/null) || continue
+    dpkg-deb -x "$ARCH_APT"/libc6_*.deb "$ARCH_APT/root"
+    mkdir -p "$ARCH_BUILD/$arch"
+    mv "$(find "$ARCH_APT/root" -type d -name gconv)" "$ARCH_BUILD/$arch/gconv"
+  done
 }
 
 # Configures (once) and builds everything for ARCH that needs no window.
@@ -66,7 +94,8 @@ arch_reference() {
 arch_compare() {
   local arch=$1 dir=$ARCH_BUILD/$1
   mkdir -p "$dir/scratch"
-  LC_ALL=C "/usr/bin/qemu-${ARCH_QEMU[$arch]}" "$dir/tests/arch_results" "$dir/scratch" \
+  LC_ALL=C GCONV_PATH=$dir/gconv "/usr/bin/qemu-${ARCH_QEMU[$arch]}" "$dir/tests/arch_results" \
+    "$dir/scratch" \
     > "$dir/results.txt"
   if cmp -s "$ARCH_BUILD/host.txt" "$dir/results.txt"; then
     echo "$arch: the same bits as the host's, $(wc -l < "$dir/results.txt") lines"
@@ -83,10 +112,12 @@ arch_compare() {
 arch_test() {
   local arch status=0
   arch_reference
+  arch_gconv
   for arch in "${ARCH_TARGETS[@]}"; do
     echo "=== $arch (${ARCH_TRIPLET[$arch]}, under qemu-user)"
     arch_build "$arch"
-    ctest --test-dir "$ARCH_BUILD/$arch" --output-on-failure -j "$(nproc)" || status=1
+    GCONV_PATH=$ARCH_BUILD/$arch/gconv ctest --test-dir "$ARCH_BUILD/$arch" --output-on-failure \
+      -j "$(nproc)" || status=1
     arch_compare "$arch" || status=1
   done
   echo "Skipped under qemu-user, and why:"

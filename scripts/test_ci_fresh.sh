@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs the whole of CI (.ci/run) in a fresh Debian 12 base system, as a new
+# machine set up by debootstrap (or by the installer) meets it: one-line
+# sources.list, no packages beyond the minimal base, root, no display:
+#
+#   scripts/test_ci_fresh.sh [LOG]     (default ci-fresh.log: .ci/run's output)
+#
+# Writes the base system with debootstrap into a temporary folder, from the
+# archive this machine's own apt sources name (no host is written here),
+# copies the committed tree of this checkout (git archive HEAD) into it, and
+# runs .ci/run there; every package it needs comes from the README's commands.
+# Needs root; not part of CI, as it downloads a base system and every package
+# CI installs (about 1.5 GB). Prints the run's time; ends with .ci/run's
+# status; leaves nothing running, mounted or behind but the log.
+set -euo pipefail
+log=$(realpath -m "${1:-ci-fresh.log}")
+cd "$(dirname "$0")/.."
+[ "$(id -u)" -eq 0 ] || { echo "test_ci_fresh: needs root (debootstrap, chroot)" >&2; exit 2; }
+source scripts/install_missing.sh
+install_missing debootstrap
+
+# The archive that holds bookworm, as apt on this machine reads its sources.
+mirror=$(apt-get --print-uris update 2>/dev/null |
+  sed -n "s|^'\(.*\)/dists/bookworm/InRelease'.*|\1|p" | head -n 1)
+[ -n "$mirror" ] || { echo "test_ci_fresh: no bookworm archive in this machine's apt sources" >&2; exit 2; }
+
+work=$(mktemp -d)
+root=$work/root
+mounted=()
+cleanup() {
+  local i p
+  # What the run left behind in the base system (a Wine server, say).
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" != "$root" ] || kill -9 "${p#/proc/}" 2>/dev/null || true
+  done
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R "${mounted[i]}"; done
+  rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+mount_in() {
+  mount "$@"
+  mounted+=("${*: -1}")
+}
+
+echo "writing a Debian 12 base system into $root"
+debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+  { tail -20 "$work/debootstrap.log" >&2; exit 1; }
+mount_in -t proc proc "$root/proc"
+mount_in -t sysfs sysfs "$root/sys"
+mount_in --rbind /dev "$root/dev"
+mkdir -p "$root/src/stlview"
+git archive HEAD | tar -x -C "$root/src/stlview"
+
+echo "running .ci/run in it (log: $log)"
+start=$(date +%s)
+status=0
+chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+  DEBIAN_FRONTEND=noninteractive /src/stlview/.ci/run >"$log" 2>&1 || status=$?
+seconds=$(($(date +%s) - start))
+tail -n 30 "$log"
+echo "test_ci_fresh: .ci/run ended with $status after $((seconds / 60)) min $((seconds % 60)) s" \
+  "on $(nproc) cores in a fresh Debian 12"
+exit "$status"

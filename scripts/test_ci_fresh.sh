@@ -3,7 +3,7 @@
 # machine set up by debootstrap (or by the installer) meets it: one-line
 # sources.list, no packages beyond the minimal base, root, no display:
 #
-#   scripts/test_ci_fresh.sh [LOG]     (default ci-fresh.log: .ci/run's output)
+#   scripts/test_ci_fresh.sh [LOG]     (default build-ci-fresh.log: .ci/run's output)
 #
 # Writes the base system with debootstrap into a temporary folder, from the
 # archive this machine's own apt sources name (no host is written here),
@@ -13,7 +13,7 @@
 # CI installs (about 1.5 GB). Prints the run's time; ends with .ci/run's
 # status; leaves nothing running, mounted or behind but the log.
 set -euo pipefail
-log=$(realpath -m "${1:-ci-fresh.log}")
+log=$(realpath -m "${1:-build-ci-fresh.log}")
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "test_ci_fresh: needs root (debootstrap, chroot)" >&2; exit 2; }
 source scripts/install_missing.sh

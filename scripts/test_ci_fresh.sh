@@ -10,7 +10,7 @@
 # copies the committed tree of this checkout (git archive HEAD) into it, and
 # runs .ci/run there; every package it needs comes from the README's commands.
 # Needs root; not part of CI, as it downloads a base system and every package
-# CI installs (about 1.5 GB). Prints the run's time; ends with .ci/run's
+# CI installs (some 600 of them). Prints the run's time; ends with .ci/run's
 # status; leaves nothing running, mounted or behind but the log.
 set -euo pipefail
 log=$(realpath -m "${1:-build-ci-fresh.log}")

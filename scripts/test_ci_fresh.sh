@@ -16,38 +16,9 @@ set -euo pipefail
 log=$(realpath -m "${1:-build-ci-fresh.log}")
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "test_ci_fresh: needs root (debootstrap, chroot)" >&2; exit 2; }
-source scripts/install_missing.sh
-install_missing debootstrap
-
-# The archive that holds bookworm, as apt on this machine reads its sources.
-mirror=$(apt-get --print-uris update 2>/dev/null |
-  sed -n "s|^'\(.*\)/dists/bookworm/InRelease'.*|\1|p" | head -n 1)
-[ -n "$mirror" ] || { echo "test_ci_fresh: no bookworm archive in this machine's apt sources" >&2; exit 2; }
-
-work=$(mktemp -d)
-root=$work/root
-mounted=()
-cleanup() {
-  local i p
-  # What the run left behind in the base system (a Wine server, say).
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" != "$root" ] || kill -9 "${p#/proc/}" 2>/dev/null || true
-  done
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R "${mounted[i]}"; done
-  rm -rf --one-file-system "$work"
-}
-trap cleanup EXIT
-mount_in() {
-  mount "$@"
-  mounted+=("${*: -1}")
-}
-
-echo "writing a Debian 12 base system into $root"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-  { tail -20 "$work/debootstrap.log" >&2; exit 1; }
-mount_in -t proc proc "$root/proc"
-mount_in -t sysfs sysfs "$root/sys"
-mount_in --rbind /dev "$root/dev"
+source scripts/fresh_debian.sh
+trap fresh_debian_end EXIT
+fresh_debian_start
 mkdir -p "$root/src/stlview"
 git archive HEAD | tar -x -C "$root/src/stlview"
 

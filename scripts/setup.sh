@@ -13,7 +13,8 @@
 #                           quote the same commands
 #   scripts/setup.sh windows
 #                           cross-build the Windows program and package it as
-#                           dist/stlview-windows-x86_64.zip
+#                           dist/stlview-VERSION-windows-x86_64.zip, with its
+#                           line in dist/SHA256SUMS
 #   scripts/setup.sh test-windows
 #                           cross-build the Windows program and its tests, and
 #                           run them all under Wine

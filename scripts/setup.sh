@@ -13,10 +13,16 @@
 #                           quote the same commands
 #   scripts/setup.sh windows
 #                           cross-build the Windows program and package it as
-#                           dist/stlview-windows-x86_64.zip
+#                           dist/stlview-VERSION-windows-x86_64.zip, with its
+#                           line in dist/SHA256SUMS
 #   scripts/setup.sh test-windows
 #                           cross-build the Windows program and its tests, and
 #                           run them all under Wine
+#   scripts/setup.sh test-arch
+#                           cross-build for i386, arm64, armhf, ppc64el and
+#                           s390x, run every test that needs no window under
+#                           qemu-user, and compare each one's results with
+#                           this machine's bit for bit
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +44,8 @@ TEST_PACKAGE_PACKAGES=(lintian)
 source scripts/install_missing.sh
 # WINDOWS_PACKAGES, windows_build, windows_test, windows_zip.
 source scripts/windows.sh
+# ARCH_PACKAGES, arch_test.
+source scripts/arch.sh
 # sample_model TOOL: the sample key as key_binary.stl, where there is none.
 source scripts/sample_model.sh
 
@@ -135,8 +143,12 @@ case "${1:-}" in
     install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     windows_test
     ;;
+  test-arch)
+    install_missing "${PACKAGES[@]}" "${ARCH_PACKAGES[@]}"
+    arch_test
+    ;;
   *)
-    echo "usage: $0 run|test|package|test-package|windows|test-windows" >&2
+    echo "usage: $0 run|test|package|test-package|windows|test-windows|test-arch" >&2
     exit 2
     ;;
 esac

@@ -15,35 +15,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "test_package_fresh: needs root (debootstrap, chroot)" >&2; exit 2; }
-source scripts/install_missing.sh
-install_missing debootstrap xvfb
+source scripts/fresh_debian.sh
+install_missing xvfb
 
 debs=(dist/stlview_*.deb)
 [ -f "${debs[0]}" ] && [ -x build-package/tools/close_window ] ||
   { echo "test_package_fresh: run scripts/setup.sh package first" >&2; exit 2; }
 deb=$(realpath "${debs[0]}")
 
-work=$(mktemp -d)
-root=$work/root
-mounted=()
 xvfb=
 cleanup() {
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}"; done
-  rm -rf --one-file-system "$work"
+  fresh_debian_end
 }
 trap cleanup EXIT
-mount_in() {
-  mount "$@"
-  mounted+=("${*: -1}")
-}
-
-echo "writing a Debian 12 base system into $root"
-debootstrap --variant=minbase bookworm "$root" >"$work/debootstrap.log" 2>&1 ||
-  { tail -20 "$work/debootstrap.log" >&2; exit 1; }
-mount_in -t proc proc "$root/proc"
-mount_in --bind /dev "$root/dev"
+fresh_debian_start
 mkdir -p "$root/tmp/.X11-unix"
 mount_in --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 

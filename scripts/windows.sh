@@ -42,20 +42,40 @@ windows_test() {
   with_display scripts/windows_ctest.sh "$WINDOWS_BUILD"
 }
 
-# dist/stlview-windows-x86_64.zip: the program, both READMEs, the licence, and
-# the sample model, made by the Linux build's tool (build/) so that it holds
-# the same bytes as on Linux.
+# dist/stlview-VERSION-windows-x86_64.zip (VERSION: the project's, from
+# CMake) and its line in dist/SHA256SUMS. The zip's folder stlview holds the
+# program, the sample model made by the Linux build's tool (build/) so that it
+# holds the same bytes as on Linux, the licence and, first, the READMEs for
+# Windows users; docs/ holds the picture, the developers' READMEs (their
+# picture link made to fit) and the licences of the libraries linked in.
 windows_zip() {
   windows_build stlview
-  local stage=$WINDOWS_BUILD/dist/stlview
-  rm -rf "$stage" && mkdir -p "$stage" dist
+  local version stage=$WINDOWS_BUILD/dist/stlview
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WINDOWS_BUILD/CMakeCache.txt")
+  local zip=stlview-$version-windows-x86_64.zip
+  rm -rf "$stage" && mkdir -p "$stage/docs" dist
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
   cmake --build build -j "$(nproc)" --target make_sample_key
   build/tools/stlview-sample-key "$stage/key_binary.stl"
   x86_64-w64-mingw32-strip -o "$stage/stlview.exe" "$WINDOWS_BUILD/src/app/stlview.exe"
-  cp README.md README.zh-TW.md "$stage/"
-  cp LICENSE "$stage/"
-  rm -f dist/stlview-windows-x86_64.zip
-  (cd "$WINDOWS_BUILD/dist" && zip -qr "$OLDPWD/dist/stlview-windows-x86_64.zip" stlview)
-  echo "dist/stlview-windows-x86_64.zip"
+  cp README-Windows.md README-Windows.zh-TW.md LICENSE "$stage/"
+  cp docs/sample-key.png "$stage/docs/"
+  # The licences of what is linked into the .exe.
+  mkdir -p "$stage/docs/licences"
+  cp "$WINDOWS_BUILD"/deps/src/freeglut-*/COPYING "$stage/docs/licences/freeglut.txt"
+  cp "$WINDOWS_BUILD"/deps/src/libepoxy-*/COPYING "$stage/docs/licences/libepoxy.txt"
+  cp /usr/share/doc/mingw-w64-common/copyright "$stage/docs/licences/mingw-w64.txt"
+  cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright \
+    "$stage/docs/licences/gcc-runtime.txt"
+  local readme
+  for readme in README.md README.zh-TW.md; do
+    sed 's|](docs/sample-key.png)|](sample-key.png)|' "$readme" > "$stage/docs/$readme"
+  done
+  rm -f dist/stlview-*windows-x86_64.zip
+  # The Windows READMEs first, as an archive tool lists them.
+  (cd "$WINDOWS_BUILD/dist" && zip -qX "$OLDPWD/dist/$zip" stlview/README-Windows.md \
+    stlview/README-Windows.zh-TW.md && zip -qrX "$OLDPWD/dist/$zip" stlview)
+  (cd dist && { grep -v ' stlview-.*windows-x86_64\.zip$' SHA256SUMS 2>/dev/null || true
+                sha256sum "$zip"; } > SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)
+  echo "dist/$zip"
 }

@@ -15,11 +15,6 @@ wine cmd /c exit < /dev/null > /dev/null 2>&1 || true
 status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" || status=$?
 wineserver -k 2> /dev/null || true
-# CTest shows no output of a skipped test: its reason, from the run's log.
 echo "Skipped here, and why:"
-awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
-     /^\[ RUN      \] / { name = $4 }
-     /: Skipped$/ { getline why; print "  " name ": " why }
-     /^Skipped: / { print "  " name ": " substr($0, 10) }' \
-  "$BUILD/Testing/Temporary/LastTest.log"
+"$(dirname "$0")/list_skips.sh" "$BUILD/Testing/Temporary/LastTest.log"
 exit $status

@@ -20,8 +20,9 @@ LIBEPOXY=1.5.10-1
 mkdir -p "$DEPS/src" "$DEPS/build" "$PREFIX"
 
 # apt's own settings, with a private deb-src list made from the machine's
-# sources file, so that no archive's name is written here and the machine's
-# own apt state stays untouched.
+# sources (scripts/deb_src_list.sh: one-line and deb822 alike), so that no
+# archive's name is written here and the machine's own apt state stays
+# untouched.
 APT=$DEPS/apt
 APTO=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$APT/sources.list.d"
       -o Dir::State::Lists="$APT/lists" -o Dir::Cache="$APT/cache")
@@ -33,9 +34,8 @@ fetch() {
   local dsc=$DEPS/src/${pkg}_$version.dsc tarball=$DEPS/src/${pkg}_$upstream.orig.tar.gz
   if [ ! -f "$tarball" ]; then
     if [ ! -d "$APT/lists" ]; then
-      mkdir -p "$APT/sources.list.d" "$APT/lists/partial" "$APT/cache/archives/partial"
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        > "$APT/sources.list.d/debian-src.sources"
+      "$ROOT/scripts/deb_src_list.sh" "$APT/sources.list.d"
+      mkdir -p "$APT/lists/partial" "$APT/cache/archives/partial"
       apt-get "${APTO[@]}" update -qq
     fi
     # Only the .dsc and the upstream tarball are used; a Debian packaging

@@ -37,7 +37,6 @@ double LibraryValue(const std::string& text, std::size_t n) {
   return std::strtod(text.substr(0, n).c_str(), nullptr);
 }
 
-#if defined(__SSE2__)
 // ScanDefaultScientificPair on the tokens at a and b: whether it takes them,
 // and then the bits of each lane's value.
 bool DefaultPair(const char* a, const char* b, std::uint64_t& bitsA, std::uint64_t& bitsB) {
@@ -48,7 +47,6 @@ bool DefaultPair(const char* a, const char* b, std::uint64_t& bitsA, std::uint64
   bitsB = Bits(value[1]);
   return true;
 }
-#endif
 
 struct SNumberCase {
   const char* text;
@@ -75,6 +73,9 @@ const SNumberCase kCases[] = {
     {"1.2345678e-15", 13, true},
     {"1.2345678e-16", 13, true},
     {"9.999999e-16", 12, true},
+    // Its quotient 1331584 / 10^15 rounded to 64 bits and then to 53 is not
+    // the quotient rounded once.
+    {"1.331584E-09", 12, true},
     {"-9.999999e-17", 13, true},
     {"1.234567e+28", 12, true},
     {"7.000000e+100", 13, true},
@@ -169,6 +170,7 @@ const SScientificCase kScientificCases[] = {
     {"1.234567e+28", true, true},
     {"1.234567e+29", false, false},  // 10^23 is not exact
     {"1.234567e-16", true, true},
+    {"1.331584E-09", true, true},
     {"1.234567e-17", false, false},
     {"1.000000e+000", true, false},
     {"1.5e+05", true, false},
@@ -196,30 +198,33 @@ TEST(ScanScientificTest, TakesTheExportersFormsWithTheLibrarysBits) {
       const char* stop = text.start() + std::strlen(c.text);
       const std::uint64_t want = Bits(std::strtod(c.text, nullptr));
       double value = 12345;
-      ASSERT_EQ(ScanScientific(text.start(), stop, value), c.scientific);
-      if (c.scientific) {
+      // Where a double operation rounds more than once, the fast paths
+      // leave every number to the library's conversion.
+      const bool scientific = c.scientific && kDoubleRoundsOnce;
+      ASSERT_EQ(ScanScientific(text.start(), stop, value), scientific);
+      if (scientific) {
         EXPECT_EQ(Bits(value), want);
       }
-#if defined(__SSE2__)
       // Beside a usual number, on either side of it: the pair is taken when
-      // both are, each lane with its own number's bits.
+      // both are, each lane with its own number's bits, where the target
+      // takes pairs at all.
+      const bool usual = c.usual && kScansDefaultScientificPairs;
       const SText one("1.000000e+00");
       const std::uint64_t oneBits = Bits(1.0);
       std::uint64_t bitsA = 0, bitsB = 0;
-      ASSERT_EQ(DefaultPair(text.start(), one.start(), bitsA, bitsB), c.usual);
-      if (c.usual) {
+      ASSERT_EQ(DefaultPair(text.start(), one.start(), bitsA, bitsB), usual);
+      if (usual) {
         EXPECT_EQ(bitsA, want);
         EXPECT_EQ(bitsB, oneBits);
       }
-      ASSERT_EQ(DefaultPair(one.start(), text.start(), bitsA, bitsB), c.usual);
-      if (c.usual) {
+      ASSERT_EQ(DefaultPair(one.start(), text.start(), bitsA, bitsB), usual);
+      if (usual) {
         EXPECT_EQ(bitsA, oneBits);
         EXPECT_EQ(bitsB, want);
       }
-#endif
       value = 12345;
-      ASSERT_EQ(ScanScientificToken(text.start(), stop, value), c.scientific || c.usual);
-      if (c.scientific || c.usual) {
+      ASSERT_EQ(ScanScientificToken(text.start(), stop, value), scientific || usual);
+      if (scientific || usual) {
         EXPECT_EQ(Bits(value), want);
       }
     }
@@ -232,10 +237,8 @@ TEST(ScanScientificTest, TakesTheExportersFormsWithTheLibrarysBits) {
 TEST(ScanNumberTest, RandomTextsMatchTheLibraryConversion) {
   std::mt19937 rng(3);
   char buf[64];
-#if defined(__SSE2__)
   std::string before = "1.000000e+00";  // the last text the usual path took
   std::uint64_t beforeBits = Bits(1.0);
-#endif
   for (int i = 0; i < 200000; ++i) {
     const double v = std::ldexp(static_cast<double>(rng()) - 2147483648.0,
                                 static_cast<int>(rng() % 220) - 140);
@@ -259,25 +262,24 @@ TEST(ScanNumberTest, RandomTextsMatchTheLibraryConversion) {
     ASSERT_TRUE(ScanNumberToken(text.start(), stop, value));
     ASSERT_EQ(Bits(value), want);
     const int scale = exponent - precision;
-    const bool scientific = printed && precision >= 1 && precision <= 7 && std::abs(exponent) < 100 &&
-                            scale >= -22 && scale <= 22;
+    const bool scientific = kDoubleRoundsOnce && printed && precision >= 1 && precision <= 7 &&
+                            std::abs(exponent) < 100 && scale >= -22 && scale <= 22;
     value = 12345;
     ASSERT_EQ(ScanScientific(text.start(), stop, value), scientific);
     if (scientific) {
       ASSERT_EQ(Bits(value), want);
     }
-#if defined(__SSE2__)
     const SText other(before);
     std::uint64_t bitsA = 0, bitsB = 0;
     const bool usual = DefaultPair(other.start(), text.start(), bitsA, bitsB);
-    ASSERT_EQ(usual, printed && precision == 6 && scale >= -22 && scale <= 22);
+    ASSERT_EQ(usual, kScansDefaultScientificPairs && printed && precision == 6 && scale >= -22 &&
+                         scale <= 22);
     if (usual) {
       ASSERT_EQ(bitsA, beforeBits);
       ASSERT_EQ(bitsB, want);
       before = s;
       beforeBits = want;
     }
-#endif
   }
 }
 

@@ -38,6 +38,7 @@ const STextCase kTexts[] = {
     {kTextViewerFailed, u8"無法顯示模型："},
     {kMsgNoBufferObjects, u8"OpenGL不支援緩衝區物件(需1.5版以上)"},
     {kTextImportFailed, u8"\n匯入模型失敗!!\n"},
+    {kTextPressAnyKey, u8"請按任意鍵關閉此視窗…"},
     {kTextImported, u8"成功匯入STL檔!!\n\n"},
     {kTextCountPrefix, u8"此模型共有:"},
     {kTextCountSuffix, u8"個三角網格\n"},
@@ -47,6 +48,7 @@ const STextCase kTexts[] = {
 };
 
 TEST(ConsoleTextTest, EveryTextIsItsBig5Bytes) {
+  if (const char* missing = Big5ConverterMissing()) GTEST_SKIP() << missing;
   for (const STextCase& c : kTexts) {
     EXPECT_EQ(Big5AsUtf8(c.big5), c.utf8);
   }

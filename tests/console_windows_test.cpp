@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "console_text.h"
 #include "test_platform.h"
 #include "test_support.h"
 
@@ -127,6 +132,198 @@ TEST(ConsoleWindowsTest, TextsReadRightWhateverTheConsolesCodePage) {
     CloseHandle(buffer);
   }
   FreeConsole();
+}
+
+// One key event as the console's keyboard makes it.
+INPUT_RECORD Key(bool down) {
+  INPUT_RECORD r = {};
+  r.EventType = KEY_EVENT;
+  r.Event.KeyEvent.bKeyDown = down;
+  r.Event.KeyEvent.wRepeatCount = 1;
+  r.Event.KeyEvent.wVirtualKeyCode = 'A';
+  r.Event.KeyEvent.uChar.UnicodeChar = L'a';
+  return r;
+}
+
+INPUT_RECORD Focus() {
+  INPUT_RECORD r = {};
+  r.EventType = FOCUS_EVENT;
+  r.Event.FocusEvent.bSetFocus = TRUE;
+  return r;
+}
+
+bool Queue(HANDLE input, const std::vector<INPUT_RECORD>& records) {
+  DWORD written = 0;
+  return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
+         written == records.size();
+}
+
+DWORD PendingInput(HANDLE input) {
+  DWORD n = 0;
+  return GetNumberOfConsoleInputEvents(input, &n) ? n : 9999;
+}
+
+struct SHoldCase {
+  const char* name;
+  bool ownConsole;  // a console made for the program alone, as a double-click gives it
+  bool inFromNul;   // standard input redirected
+  bool outToFile;   // standard output redirected
+  std::string model;  // key_binary.stl's bytes; none when empty
+  std::vector<std::wstring> rows;  // the screen buffer afterwards, from the top
+  bool holds;       // the last row is the prompt, and the program waits for a key
+};
+
+const std::wstring kPrompt = L"請按任意鍵關閉此視窗…";
+
+// Two facets, a square, centre (10, 5, 0), and what its load writes.
+std::string Square() {
+  return BinaryStl({Tri({-30, 5, -40}, {-30, 5, 40}, {50, 5, -40}),
+                    Tri({-30, 5, 40}, {50, 5, 40}, {50, 5, -40})});
+}
+const std::vector<std::wstring> kLoaded = {
+    L"成功匯入STL檔!!", L"", L"此模型共有:2個三角網格", L"邊界盒的中心為( 10 , 5 , 0 )"};
+
+std::vector<std::wstring> With(std::vector<std::wstring> rows, const std::wstring& last) {
+  rows.push_back(last);
+  return rows;
+}
+
+// When a console is the program's own and it ends without its window, it asks
+// for a key and waits for it. CREATE_NEW_CONSOLE gives the program a console
+// of its own, attached to it alone, as Explorer's double-click (and Wine's
+// start) does; its standard handles are this test's console's, so that the
+// test reads what it writes and types the key without attaching to the
+// program's console, which would make it a shared one.
+class ConsoleHoldTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << "no console could be made: " << GetLastError();
+    input_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit_, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(input_, INVALID_HANDLE_VALUE);
+  }
+
+  void TearDown() override {
+    if (input_ != INVALID_HANDLE_VALUE) CloseHandle(input_);
+    FreeConsole();
+  }
+
+  void Run(const SHoldCase& c) {
+    SCOPED_TRACE(c.name);
+    const HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit_,
+                                                    CONSOLE_TEXTMODE_BUFFER, nullptr);
+    ASSERT_NE(buffer, INVALID_HANDLE_VALUE);
+    TempDir dir;
+    if (!c.model.empty()) dir.Write("key_binary.stl", c.model);
+    const std::string outPath = dir.path() + "\\report.txt";
+    const HANDLE in = c.inFromNul ? CreateFileA("NUL", GENERIC_READ, 0, &inherit_,
+                                                OPEN_EXISTING, 0, nullptr)
+                                  : input_;
+    // Shared: Wine's console host for the new console inherits the handles
+    // too, and may hold them a little longer than the program.
+    const HANDLE out = c.outToFile ? CreateFileA(outPath.c_str(), GENERIC_WRITE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit_,
+                                                 CREATE_ALWAYS, 0, nullptr)
+                                   : buffer;
+    // A key pressed before the program ends must not be the one that closes it.
+    ASSERT_TRUE(FlushConsoleInputBuffer(input_));
+    ASSERT_TRUE(Queue(input_, {Key(true)}));
+
+    std::string commandLine = std::string("\"") + STLVIEW_PATH + "\"";
+    std::string block;
+    for (const std::string& e : ChildEnvironment(_environ, {"LC_ALL=C"}, {"LANG", "LC_CTYPE"})) {
+      block += e + '\0';
+    }
+    block += '\0';
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    PROCESS_INFORMATION info;
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+                               c.ownConsole ? CREATE_NEW_CONSOLE : 0, &block[0],
+                               dir.path().c_str(), &startup, &info));
+    // The prompt is typed at once it shows: a focus change and a key's release
+    // first, which must not end the wait, then a key pressed.
+    const SHORT promptRow = static_cast<SHORT>(c.rows.size() - 1);
+    bool typed = false;
+    const ULONGLONG giveUp = GetTickCount64() + 30000;
+    while (WaitForSingleObject(info.hProcess, 20) == WAIT_TIMEOUT && GetTickCount64() < giveUp) {
+      if (const HWND w = ProgramWindow(info.dwProcessId)) PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (c.holds && !typed && Row(buffer, promptRow) == kPrompt) {
+        typed = Queue(input_, {Focus(), Key(false), Key(true)});
+      }
+    }
+    const bool ended = WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(info.hProcess, 1);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_TRUE(ended) << "still waiting after 30 s";
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(typed, c.holds);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(Row(buffer, static_cast<SHORT>(i)), c.rows[i]) << "row " << i;
+    }
+    // Waiting, it flushed the early key and read every event after the
+    // prompt; otherwise it left the input alone.
+    if (c.inFromNul) {
+      CloseHandle(in);
+    } else {
+      EXPECT_EQ(PendingInput(input_), c.holds ? 0u : 1u);
+    }
+    if (c.outToFile) {
+      CloseHandle(out);
+      std::ifstream file(outPath, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+      EXPECT_EQ(bytes, ProgramOutput(LoadFailureReport(kMsgCannotOpen) + kTextImportFailed));
+    }
+    CloseHandle(buffer);
+  }
+
+  SECURITY_ATTRIBUTES inherit_ = {sizeof inherit_, nullptr, TRUE};
+  HANDLE input_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(ConsoleHoldTest, AConsoleOfItsOwnWaitsForAKeyAfterAFailedLoad) {
+  const std::string noFacets = BinaryStl({});
+  const std::vector<std::wstring> failed = {
+      L"讀檔失敗!", L"錯誤描述：檔名或路徑錯誤! 無法開啟檔案!", L"", L"匯入模型失敗!!"};
+  const SHoldCase cases[] = {
+      {"own console, no model", true, false, false, "", With(failed, kPrompt), true},
+      {"own console, a model cut short in its header", true, false, false, noFacets.substr(0, 10),
+       {L"讀檔失敗!", L"錯誤描述：格式不合(header錯誤)", L"", L"匯入模型失敗!!", kPrompt}, true},
+      {"own console, a model of no facets", true, false, false, noFacets,
+       {L"", L"匯入模型失敗!!", kPrompt}, true},
+      {"own console, the window shown", true, false, false, Square(), With(kLoaded, L""), false},
+      {"own console, standard input redirected", true, true, false, "", With(failed, L""),
+       false},
+      {"own console, standard output redirected", true, false, true, "", {L""}, false},
+      {"a console shared with the test", false, false, false, "", With(failed, L""), false},
+  };
+  for (const SHoldCase& c : cases) Run(c);
+}
+
+// The viewer's one-line ending, where OpenGL has no buffer objects. Mesa reads
+// its settings from the environment Wine was started in, not from a Windows
+// one, so CTest runs this test on its own with them set (tests/CMakeLists.txt).
+TEST_F(ConsoleHoldTest, AConsoleOfItsOwnWaitsForAKeyWhenTheViewerCannotShowTheModel) {
+  const char* mesa = std::getenv("MESA_EXTENSION_OVERRIDE");
+  if (!mesa || !std::strstr(mesa, "-GL_ARB_vertex_buffer_object")) {
+    GTEST_SKIP() << "needs MESA_GL_VERSION_OVERRIDE=1.4 and "
+                    "MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_buffer_object where Wine starts";
+  }
+  const std::wstring line = L"無法顯示模型：OpenGL不支援緩衝區物件(需1.5版以上)";
+  const SHoldCase cases[] = {
+      {"own console", true, false, false, Square(), With(With(kLoaded, line), kPrompt), true},
+      {"a console shared with the test", false, false, false, Square(),
+       With(With(kLoaded, line), L""), false},
+  };
+  for (const SHoldCase& c : cases) Run(c);
 }
 
 }  // namespace

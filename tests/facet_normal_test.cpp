@@ -80,6 +80,38 @@ TEST(ComputeFacetNormalTest, ComponentsAreEvaluatedInDoubleAndRoundedOnce) {
   EXPECT_NE(tri.normal.z, zInFloat / length);
 }
 
+// Facets whose normal, each step rounded to its type, differs from one with
+// intermediates kept wider: in 80-bit registers, or rounded to 64 bits and
+// then stored to double and float.
+TEST(ComputeFacetNormalTest, EveryStepRoundsToItsOwnType) {
+  const SNormalCase cases[] = {
+      // A facet of a sphere of radius 25: with its edges and quotients kept
+      // in 80 bits, y comes out one unit lower.
+      {"sphere facet",
+       {0x1.e053c4p-3f, 0x1.e27f28p-7f, 0x1.8ffb7ap+4f},
+       {0x1.efa20ep-2f, 0x1.f1df24p-6f, 0x1.8fecbcp+4f},
+       {0x1.dfa0cap-3f, 0x1.3e0c1ep-6f, 0x1.8ffb7ap+4f},
+       {0x1.d68784p-7f, 0x1.12230cp-10f, 0x1.fff26ap-1f}},
+      // The cross product is (x, 2^-12, 2^-27) with x = 0x1.797p+0, and
+      // x*x + 2^-24 is halfway between two floats. Adding 2^-54 rounds back
+      // to that tie in double, and then to the even float below it; rounded
+      // to 64 bits instead, the sum stays above the tie and s rounds up, so
+      // that every component comes out one unit lower.
+      {"sum of squares rounds to a tie in double",
+       {0, 0, 0},
+       {0, -0x1p-27f, 0x1p-12f},
+       {1, -0x1.797p+12f, 0},
+       {1, 0x1.5b44a2p-13f, 0x1.5b44a2p-28f}},
+  };
+  for (const SNormalCase& c : cases) {
+    STriangle tri = {{7, 7, 7}, c.v1, c.v2, c.v3};
+    ComputeFacetNormal(tri);
+    EXPECT_TRUE(SameBits(tri.normal.x, c.expected.x)) << c.name << ": " << tri.normal.x;
+    EXPECT_TRUE(SameBits(tri.normal.y, c.expected.y)) << c.name << ": " << tri.normal.y;
+    EXPECT_TRUE(SameBits(tri.normal.z, c.expected.z)) << c.name << ": " << tri.normal.z;
+  }
+}
+
 TEST(ComputeFacetNormalTest, NormalIsUnitForAnOrdinaryFacet) {
   STriangle tri = Tri({1.5f, -2, 3}, {4, 0.25f, -1}, {-2, 7, 0.5f});
   ComputeFacetNormal(tri);

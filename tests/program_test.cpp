@@ -61,6 +61,8 @@ struct SLocaleCase {
 };
 
 TEST(ProgramTest, TextsFollowTheLocaleTheEnvironmentAsksFor) {
+  // The program converts with the same C library, in the same environment.
+  if (const char* missing = Big5ConverterMissing()) GTEST_SKIP() << missing;
   const std::string big5 = LoadFailureReport(kMsgCannotOpen) + kTextImportFailed;
   const std::string utf8 =
       u8"讀檔失敗!\n錯誤描述：檔名或路徑錯誤! 無法開啟檔案!\n\n匯入模型失敗!!\n";

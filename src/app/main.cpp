@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "console_output.h"
 #include "console_text.h"
 #include "mesh_store.h"
 #include "stl.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   SMeshStore.triangles = LoadBinarySTL(kModelFileName, &SMeshStore.triangleCount);
   if (!SMeshStore.triangles) {
     std::cout << ConsoleText(kTextImportFailed);
+    HoldOwnConsole();
   } else {
     SummarizeModel();
     RunViewer(&argc, argv);

@@ -13,3 +13,11 @@ std::string Big5ToUtf8(const char* big5);
 // console gets its own stream buffer on std::cout instead, which takes the
 // Big5 bytes and shows them right whatever code page the console is set to.
 bool PrepareStandardOutput();
+
+// Called where the program ends without having shown its window. A console
+// that Windows made for this program alone (a double-click in Explorer) closes
+// with it, before anyone could read the report: there it writes
+// kTextPressAnyKey and waits for a key. Never when standard input or output is
+// redirected, or in a console the program shares (started from cmd,
+// PowerShell or a terminal), and never on POSIX, where a terminal outlives it.
+void HoldOwnConsole();

@@ -23,3 +23,5 @@ std::string Big5ToUtf8(const char* big5) {
 
 // A terminal takes the bytes as they are written: the environment says how.
 bool PrepareStandardOutput() { return ConsoleWantsUtf8(); }
+
+void HoldOwnConsole() {}

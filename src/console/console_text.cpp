@@ -38,6 +38,9 @@ const char kMsgNoBufferObjects[] =
 
 const char kTextImportFailed[] = "\n\xB6\xD7\xA4J\xBC\xD2\xAB\xAC\xA5\xA2\xB1\xD1!!\n";
 
+const char kTextPressAnyKey[] =
+    "\xBD\xD0\xAB\xF6\xA5\xF4\xB7N\xC1\xE4\xC3\xF6\xB3\xAC\xA6\xB9\xB5\xF8\xB5\xA1\xA1K";
+
 // The second byte of 功 is 0x5C, the backslash: written as an escape so that
 // no editor or tool can take it for one.
 const char kTextImported[] = "\xA6\xA8\xA5\x5C\xB6\xD7\xA4JSTL\xC0\xC9!!\n\n";

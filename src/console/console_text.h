@@ -41,6 +41,10 @@ extern const char kMsgNoBufferObjects[];  // "OpenGL不支援緩衝區物件(需
 // Written by the entry point when no model could be loaded.
 extern const char kTextImportFailed[];   // "\n匯入模型失敗!!\n"
 
+// Asked for in a console of the program's own before it ends without having
+// shown its window (console_output.h: HoldOwnConsole).
+extern const char kTextPressAnyKey[];    // "請按任意鍵關閉此視窗…"
+
 // The load report, in the order it is written.
 extern const char kTextImported[];       // "成功匯入STL檔!!\n\n"
 extern const char kTextCountPrefix[];    // "此模型共有:"

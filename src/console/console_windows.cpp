@@ -64,6 +64,19 @@ class ConsoleBuffer : public std::streambuf {
   std::string pending_;
 };
 
+// Only a console has a console mode.
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return handle != INVALID_HANDLE_VALUE && handle && GetConsoleMode(handle, &mode);
+}
+
+// Only this process is attached: the console was made for it, and closes
+// when it ends.
+bool ConsoleIsOwn() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
 }  // namespace
 
 std::string Big5ToUtf8(const char* big5) {
@@ -80,13 +93,23 @@ std::string Big5ToUtf8(const char* big5) {
 
 bool PrepareStandardOutput() {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode;
-  // Only a console has a console mode; a file, a pipe or NUL takes bytes.
-  if (out == INVALID_HANDLE_VALUE || !out || !GetConsoleMode(out, &mode)) {
-    return ConsoleWantsUtf8();
-  }
+  // A file, a pipe or NUL takes bytes.
+  if (!IsConsole(out)) return ConsoleWantsUtf8();
   // Never freed: std::cout writes through it to the very end, after the
   // program's static objects are gone.
   std::cout.rdbuf(new ConsoleBuffer(out));
   return false;
+}
+
+void HoldOwnConsole() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (!IsConsole(in) || !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)) || !ConsoleIsOwn()) return;
+  // A key pressed while the program ran must not close the window unread.
+  FlushConsoleInputBuffer(in);
+  std::cout << ConsoleText(kTextPressAnyKey) << std::flush;
+  INPUT_RECORD record;
+  DWORD read = 0;
+  while (ReadConsoleInputW(in, &record, 1, &read)) {
+    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
 }

@@ -89,8 +89,9 @@ const char* ScanNumber(const char* p, double& value, bool& ok) {
   }
 
   // A significand of at most 2^53 and a power of ten of at most 10^22 are
-  // both exact in double, so one multiplication or division rounds correctly.
-  if (total <= 19) {
+  // both exact in double, so one multiplication or division rounds correctly,
+  // where it rounds once.
+  if (kDoubleRoundsOnce && total <= 19) {
     const int scale = digits == 0 ? 0 : exponent - static_cast<int>(fraction);  // 0 at any scale
     if (digits <= std::uint64_t(1) << 53 && scale >= -22 && scale <= 22) {
       value = ScaledExactly(digits, scale, negative);
@@ -103,6 +104,8 @@ const char* ScanNumber(const char* p, double& value, bool& ok) {
 }
 
 bool ScanScientific(const char* start, const char* stop, double& value) {
+  // Its value rests on one rounding of an exact quotient or product.
+  if (!kDoubleRoundsOnce) return false;
   if (stop - start < 7) return false;  // the shortest is 0.0e+00
   const char* p = start + IsSign(*start);
   unsigned exponentDigits;

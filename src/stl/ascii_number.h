@@ -11,25 +11,27 @@
 // tested and combined in vectors (TestDefaultScientific), any %e form
 // taken whole from its token (ScanScientific), the general scan
 // (ScanNumber), which leaves what its exact arithmetic cannot round to the
-// library's conversion. All three give the same bits.
+// library's conversion. All three give the same bits. Where a double
+// operation does not round once (x87), only the library's conversion runs:
+// the other two rest on one rounding of an exact product or quotient.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "float_eval.h"
 
 inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 inline bool IsSign(char c) { return c == '+' || c == '-'; }
 
-// The eight bytes at p as one word, in memory order.
+// The eight bytes at p as one word, p[0] its lowest byte whatever the host's
+// byte order: the word tests and the digit sums below count from there.
 inline std::uint64_t Load8(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
+  if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
   return w;
 }
 
@@ -63,7 +65,14 @@ inline constexpr double kDivisors[] = {
 // exactly as on each double alone.
 typedef double DoublePair __attribute__((vector_size(16)));
 
-#if defined(__SSE2__)
+// The %e form at its default precision is tested and combined in vectors
+// where the target has SSE2 and rounds each double operation once; elsewhere
+// its numbers take the portable paths. The one choice between the two.
+#if defined(__SSE2__) && FLT_EVAL_METHOD == 0
+#include <emmintrin.h>
+
+inline constexpr bool kScansDefaultScientificPairs = true;
+
 // The test of the %e form at its default precision, d.dddddde+dd after an
 // optional sign: what most exporters write. Its twelve characters are tested
 // in one vector; false for any other token. The token at start ends in
@@ -148,21 +157,32 @@ inline __attribute__((always_inline)) bool ScanDefaultScientificPair(const char*
   divisor = DoublePair{divisorA, divisorB};
   return true;
 }
-#endif
 
 // The token [start, stop), which ends in whitespace, as a number in one of
 // the %e forms, or false.
 inline bool ScanScientificToken(const char* start, const char* stop, double& value) {
-#if defined(__SSE2__)
   __m128i digits;
   double multiplier, divisor;
   if (TestDefaultScientific(start, digits, multiplier, divisor)) {
     value = DefaultDigitsValues(digits, digits)[0] * multiplier / divisor;
     return true;
   }
-#endif
   return ScanScientific(start, stop, value);
 }
+#else
+// Without the vectors the pair is never taken at once: each number is
+// scanned on its own.
+inline constexpr bool kScansDefaultScientificPairs = false;
+
+inline bool ScanDefaultScientificPair(const char*, const char*, DoublePair&, DoublePair&,
+                                      DoublePair&) {
+  return false;
+}
+
+inline bool ScanScientificToken(const char* start, const char* stop, double& value) {
+  return ScanScientific(start, stop, value);
+}
+#endif
 
 // The number that is the whole of the token [start, stop), which ends in
 // whitespace, in any form, or false. Kept out of line: the facet reads take

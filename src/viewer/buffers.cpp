@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 
+#include "console_output.h"
 #include "console_text.h"
 #include "mesh_arrays.h"
 #include "memory.h"
@@ -20,9 +21,11 @@ bool HasBufferObjects() {
   return epoxy_gl_version() >= 15 || epoxy_has_gl_extension("GL_ARB_vertex_buffer_object");
 }
 
-// Ends the process the way closing the window does: status 0, output flushed.
+// Ends the process the way closing the window does: status 0, output flushed;
+// a console of the program's own waits for a key first.
 [[noreturn]] void QuitViewer(const char* reason) {
   std::cout << ConsoleText(kTextViewerFailed) << ConsoleText(reason) << std::endl;
+  HoldOwnConsole();
   std::exit(0);
 }
 

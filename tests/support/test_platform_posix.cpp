@@ -114,11 +114,47 @@ std::uint64_t MemoryInUse() {
 }
 
 bool LimitMemory(std::uint64_t bytes) {
-  const rlimit limit = {bytes, bytes};
+  const rlim_t value = bytes < RLIM_INFINITY ? static_cast<rlim_t>(bytes) : RLIM_INFINITY;
+  const rlimit limit = {value, value};
   return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
-const char* MemoryLimitMissing() { return nullptr; }
+namespace {
+
+// Whether a limit set in a child keeps it from 256 MiB more than it holds:
+// qemu-user takes the call and ignores it, so that the emulator itself can
+// go on growing.
+bool LimitHolds() {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool limited = LimitMemory(MemoryInUse() + (64u << 20));
+    void* block = limited ? std::malloc(256u << 20) : nullptr;
+    _exit(limited && !block ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+const char* MemoryLimitMissing() {
+  static const bool holds = LimitHolds();
+  return holds ? nullptr
+               : "an address-space limit is not enforced here (qemu-user ignores it); "
+                 "these tests run natively";
+}
+
+const char* Big5ConverterMissing() {
+  const iconv_t cd = iconv_open("UTF-8", "BIG5");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    return "the C library has no Big5 converter at run time (a static program under "
+           "qemu-user finds no gconv modules of its target); the texts' bytes are tested, and "
+           "their conversion natively";
+  }
+  iconv_close(cd);
+  return nullptr;
+}
 
 const char* DisplayMissing() {
   const char* display = std::getenv("DISPLAY");

@@ -115,6 +115,9 @@ SRunResult FinishProgram(const SChild& child) {
 
 void SetEnv(const char* name, const char* value) { _putenv_s(name, value ? value : ""); }
 
+// Code page 950 is Windows' own.
+const char* Big5ConverterMissing() { return nullptr; }
+
 std::string Big5AsUtf8(const char* big5) {
   const int wideSize = MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, big5, -1, nullptr, 0);
   if (wideSize <= 0) return "<not Big5>";

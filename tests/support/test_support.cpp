@@ -83,7 +83,9 @@ std::vector<std::string> ChildEnvironment(char** current, const std::vector<std:
 std::vector<std::string> ProgramCommand(const std::vector<std::string>& argv) {
   std::vector<std::string> command;
 #ifdef STLVIEW_EMULATOR
-  command.push_back(STLVIEW_EMULATOR);
+  // The emulator's command line, its words separated by spaces.
+  std::istringstream words(STLVIEW_EMULATOR);
+  for (std::string word; words >> word;) command.push_back(word);
 #endif
   command.insert(command.end(), argv.begin(), argv.end());
   return command;

@@ -90,6 +90,8 @@ void SetEnv(const char* name, const char* value);
 // The text as UTF-8, by the system's own Big5 converter (glibc's iconv, or
 // Windows' code page 950), not the program's; "<not Big5>" when it fails.
 std::string Big5AsUtf8(const char* big5);
+// Null where Big5AsUtf8 has its converter; otherwise why it has none.
+const char* Big5ConverterMissing();
 
 // The memory this process holds, in the measure LimitMemory limits: its
 // address space on Linux, its committed memory on Windows.

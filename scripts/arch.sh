@@ -72,7 +72,7 @@ arch_build() {
   [ -f "$dir/CMakeCache.txt" ] ||
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arch-$arch.cmake" \
-      -DSTLVIEW_ARCH_DEPS="$dir/deps/prefix" -DSTLVIEW_VIEWER=OFF -DSTLVIEW_WINDOW_TESTS=OFF
+      -DSTLVIEW_ARCH_DEPS="$dir/deps/prefix" -DSTLVIEW_VIEWER=OFF
   cmake --build "$dir" -j "$(nproc)"
 }
 
@@ -82,7 +82,7 @@ arch_reference() {
   local dir=$ARCH_BUILD/host
   [ -f "$dir/CMakeCache.txt" ] ||
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTLVIEW_VIEWER=OFF \
-      -DSTLVIEW_WINDOW_TESTS=OFF > /dev/null
+      > /dev/null
   cmake --build "$dir" --target arch_results > /dev/null
   mkdir -p "$dir/scratch"
   LC_ALL=C "$dir/tests/arch_results" "$dir/scratch" > "$ARCH_BUILD/host.txt"

@@ -99,7 +99,9 @@ TEST(OpenWindowTest, EveryWayOutLeavesNothingBehindAndTheModelAsItWas) {
       {"Ctrl-C, which reaches both", Way::kCtrlC, -1, SIGINT},
       {"SIGTERM to stlview-open alone", Way::kTerm, -1, SIGTERM},
       {"SIGHUP to stlview-open alone", Way::kHangUp, -1, SIGHUP},
-      {"a crash of the program", Way::kCrash, 128 + SIGSEGV, 0},
+      // SIGABRT, as an assertion's abort: the sanitizers take SIGSEGV for
+      // their own report and end with status 1.
+      {"a crash of the program", Way::kCrash, 128 + SIGABRT, 0},
       {"SIGKILL to stlview-open: the program ends too", Way::kKill, -1, SIGKILL},
   };
   for (const SWayCase& c : cases) {
@@ -135,7 +137,7 @@ TEST(OpenWindowTest, EveryWayOutLeavesNothingBehindAndTheModelAsItWas) {
           break;
         case Way::kTerm: kill(open.pid, SIGTERM); break;
         case Way::kHangUp: kill(open.pid, SIGHUP); break;
-        case Way::kCrash: kill(viewer, SIGSEGV); break;
+        case Way::kCrash: kill(viewer, SIGABRT); break;
         case Way::kKill: kill(open.pid, SIGKILL); break;
       }
     }

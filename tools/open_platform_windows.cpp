@@ -54,6 +54,24 @@ HANDLE KillingJob() {
   return job;
 }
 
+// target made a symbolic link to source, which opens. A link needs the right
+// to make one, which Windows gives in developer mode (the flag) or to an
+// administrator; older systems refuse the flag. Wine reports a link made
+// that leads nowhere.
+bool LinkOpens(const fs::path& source, const fs::path& target) {
+  if (!CreateSymbolicLinkW(target.c_str(), source.c_str(),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+      !CreateSymbolicLinkW(target.c_str(), source.c_str(), 0)) {
+    return false;
+  }
+  const HANDLE file = CreateFileW(target.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
 }  // namespace
 
 std::vector<fs::path> ProgramArguments(int, char**) {
@@ -125,19 +143,14 @@ bool PlaceModel(const fs::path& model, const fs::path& target) {
   std::error_code error;
   const fs::path source = fs::absolute(model, error);
   if (error) return false;
-  // A link needs the right to make one, which Windows gives in developer
-  // mode (the flag) or to an administrator; older systems refuse the flag.
-  if (CreateSymbolicLinkW(target.c_str(), source.c_str(),
-                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
-      CreateSymbolicLinkW(target.c_str(), source.c_str(), 0)) {
-    return true;
-  }
-  // Nothing to copy of a missing file or a folder: with no key_binary.stl
-  // the program says what it says of one it cannot open.
+  // Nothing to link or copy of a missing file or a folder: with no
+  // key_binary.stl the program says what it says of one it cannot open.
   const DWORD attributes = GetFileAttributesW(source.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return true;
   }
+  if (LinkOpens(source, target)) return true;
+  DeleteFileW(target.c_str());
   return CopyFileW(source.c_str(), target.c_str(), TRUE) ||
          GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION;
 }

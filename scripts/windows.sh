@@ -45,8 +45,8 @@ windows_test() {
 # dist/stlview-VERSION-windows-x86_64.zip (VERSION: the project's, from
 # CMake) and its line in dist/SHA256SUMS. The zip's folder stlview holds the
 # program and stlview-open.exe beside it, the sample model made by the Linux
-# build's tool (build/) so that it holds the same bytes as on Linux, the licence and, first, the READMEs for
-# Windows users; docs/ holds the picture, the developers' READMEs (their
+# build's tool (build/) so that it holds the same bytes as on Linux, the
+# licence and, first, the READMEs for Windows users; docs/ holds the picture, the developers' READMEs (their
 # picture link made to fit) and the licences of the libraries linked in.
 windows_zip() {
   windows_build stlview stlview_open

@@ -76,12 +76,14 @@ expected_files="drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/stlview
 -rwxr-xr-x root/root ./usr/bin/stlview-sample-key
+-rwxr-xr-x root/root ./usr/bin/stlview-open
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/stlview.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/stlview-sample-key.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/stlview-open.1.gz
 drwxr-xr-x root/root ./usr/share/doc/stlview/
 -rw-r--r-- root/root ./usr/share/doc/stlview/LICENSE
 -rw-r--r-- root/root ./usr/share/doc/stlview/README.md
@@ -110,7 +112,7 @@ for pair in README.md:README.md README.zh-TW.md:README.zh-TW.md LICENSE:LICENSE 
 done
 gzip -dc "$doc/changelog.gz" | cmp -s - packaging/changelog ||
   fail "changelog.gz is not packaging/changelog"
-for page in stlview.1 stlview-sample-key.1; do
+for page in stlview.1 stlview-sample-key.1 stlview-open.1; do
   gzip -dc "$root/usr/share/man/man1/$page.gz" | cmp -s - "docs/man/$page" ||
     fail "the manual page $page.gz is not docs/man/$page"
 done

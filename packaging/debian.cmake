@@ -19,7 +19,8 @@ install(FILES packaging/copyright ${stlview_changelog_gz}
 # `cmake --install --strip`) runs first.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program $<TARGET_FILE_NAME:stlview> $<TARGET_FILE_NAME:make_sample_key>)
+    foreach(program $<TARGET_FILE_NAME:stlview> $<TARGET_FILE_NAME:make_sample_key>
+                    $<TARGET_FILE_NAME:stlview_open>)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
         COMMAND_ERROR_IS_FATAL ANY)

@@ -138,7 +138,8 @@ hardening_flags() {
 wanted=$(comm -23 <(hardening_flags +all) <(hardening_flags -all))
 [ -n "$wanted" ] || fail "dpkg-buildflags names no hardening flags"
 unhardened=0
-for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.dir; do
+for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.dir \
+  tools/CMakeFiles/stlview_open.dir; do
   used=$(sed -n 's/^CXX_\(DEFINES\|FLAGS\) = //p' "$build/$target/flags.make"
     cat "$build/$target/link.txt")
   for flag in $wanted; do
@@ -147,7 +148,7 @@ for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.di
   done
 done
 [ "$unhardened" -ne 0 ] ||
-  echo "hardening: $(echo $wanted) on both programs' compile and link lines"
+  echo "hardening: $(echo $wanted) on every program's compile and link lines"
 
 # ---- lintian, pedantic and with its informational tags: errors and warnings
 # fail, and so does any tag about hardening or stripping; the rest is shown

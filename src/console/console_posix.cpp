@@ -2,7 +2,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -44,9 +43,8 @@ void HoldOwnConsole() {
   // the prompt follows, and any key after it counts.
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &keys) != 0) return;
   std::cout << ConsoleText(kTextPressAnyKey) << std::flush;
-  char key;
-  while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-  }
+  // Any key; the end of input (the terminal gone) ends the wait too.
+  std::cin.get();
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 

@@ -78,7 +78,7 @@ std::string Contents(const fs::path& file) {
 // and being read.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-enum class Way { kClose, kCtrlC, kTerm, kHangUp, kCrash, kKill };
+enum class Way { kClose, kCtrlC, kTerm, kHangUp, kIgnoredHangUp, kCrash, kKill };
 
 struct SWayCase {
   const char* name;
@@ -99,6 +99,9 @@ TEST(OpenWindowTest, EveryWayOutLeavesNothingBehindAndTheModelAsItWas) {
       {"Ctrl-C, which reaches both", Way::kCtrlC, -1, SIGINT},
       {"SIGTERM to stlview-open alone", Way::kTerm, -1, SIGTERM},
       {"SIGHUP to stlview-open alone", Way::kHangUp, -1, SIGHUP},
+      // Started as nohup starts it: the hang-up stays ignored, and the
+      // window's close that follows ends it as ever.
+      {"SIGHUP ignored by its caller, then the window closed", Way::kIgnoredHangUp, 0, 0},
       // SIGABRT, as an assertion's abort: the sanitizers take SIGSEGV for
       // their own report and end with status 1.
       {"a crash of the program", Way::kCrash, 128 + SIGABRT, 0},
@@ -111,9 +114,12 @@ TEST(OpenWindowTest, EveryWayOutLeavesNothingBehindAndTheModelAsItWas) {
     const fs::path file = fs::path(dir.path()) / u8"鑰匙 model.stl";
     std::ofstream(file, std::ios::binary) << model;
     const auto mtime = fs::last_write_time(file);
+    // A child inherits an ignored signal as ignored.
+    if (c.way == Way::kIgnoredHangUp) signal(SIGHUP, SIG_IGN);
     const SChild open = StartProgram(
         {STLVIEW_OPEN_PATH, file.string()}, dir.path(),
         {"LC_ALL=C", "LIBGL_ALWAYS_SOFTWARE=1", "TMPDIR=" + tmp.path()}, {"STLVIEW_HOLD"});
+    signal(SIGHUP, SIG_DFL);
 
     Window w = 0;
     const bool shown =
@@ -137,6 +143,11 @@ TEST(OpenWindowTest, EveryWayOutLeavesNothingBehindAndTheModelAsItWas) {
           break;
         case Way::kTerm: kill(open.pid, SIGTERM); break;
         case Way::kHangUp: kill(open.pid, SIGHUP); break;
+        case Way::kIgnoredHangUp:
+          // Pending before the close, and taken first if it were taken at all.
+          kill(open.pid, SIGHUP);
+          SendDeleteWindow(dpy, w);
+          break;
         case Way::kCrash: kill(viewer, SIGABRT); break;
         case Way::kKill: kill(open.pid, SIGKILL); break;
       }

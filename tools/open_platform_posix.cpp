@@ -20,13 +20,17 @@ namespace {
 sigset_t originalMask;
 
 // The endings passed on, and the child's end, all taken synchronously by
-// sigwaitinfo: no handler runs between two steps.
+// sigwaitinfo: no handler runs between two steps. An ending the caller set
+// to be ignored (nohup's SIGHUP) stays ignored, here and in the program.
 sigset_t Endings() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action;
+    if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
+      sigaddset(&set, sig);
+    }
+  }
   return set;
 }
 

@@ -48,6 +48,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STLVIEW_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
+# The desktop entry runs stlview-open in a terminal (Terminal=true): any
+# terminal a desktop already has provides x-terminal-emulator; xterm where
+# there is none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xterm | x-terminal-emulator")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

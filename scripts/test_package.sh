@@ -91,6 +91,9 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/stlview.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/stlview-sample-key.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/stlview-open.1.gz
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/stlview
 drwxr-xr-x root/root ./usr/share/applications/
 -rw-r--r-- root/root ./usr/share/applications/stlview-open.desktop
 drwxr-xr-x root/root ./usr/share/icons/
@@ -125,6 +128,7 @@ listed=$(awk '{print $3}' <<<"$expected_files" | sed 's|/$||' | sort)
 doc=$root/usr/share/doc/stlview
 for pair in README.md:README.md README.zh-TW.md:README.zh-TW.md LICENSE:LICENSE \
   docs/sample-key.png:docs/sample-key.png copyright:packaging/copyright \
+  ../../lintian/overrides/stlview:packaging/lintian-overrides \
   ../../applications/stlview-open.desktop:packaging/stlview-open.desktop \
   ../../icons/hicolor/48x48/apps/stlview-open.png:packaging/icons/stlview-open-48.png \
   ../../icons/hicolor/256x256/apps/stlview-open.png:packaging/icons/stlview-open-256.png; do
@@ -158,7 +162,8 @@ hardening_flags() {
 wanted=$(comm -23 <(hardening_flags +all) <(hardening_flags -all))
 [ -n "$wanted" ] || fail "dpkg-buildflags names no hardening flags"
 unhardened=0
-for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.dir; do
+for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.dir \
+  tools/CMakeFiles/stlview_open.dir; do
   used=$(sed -n 's/^CXX_\(DEFINES\|FLAGS\) = //p' "$build/$target/flags.make"
     cat "$build/$target/link.txt")
   for flag in $wanted; do
@@ -167,7 +172,7 @@ for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.di
   done
 done
 [ "$unhardened" -ne 0 ] ||
-  echo "hardening: $(echo $wanted) on both programs' compile and link lines"
+  echo "hardening: $(echo $wanted) on the programs' compile and link lines"
 
 # ---- lintian, pedantic and with its informational tags: errors and warnings
 # fail, and so does any tag about hardening or stripping; the rest is shown

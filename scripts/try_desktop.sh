@@ -90,15 +90,14 @@ cp "$work/reference/key_binary.stl" "$binary"
 # The same floats as text: each vertex's four bytes decoded and printed with
 # nine digits, which read back as the same float.
 od -An -v -j84 -w50 -t x1 "$binary" | awk '
-  function byte(h) { return index("0123456789abcdef", substr(h, 1, 1)) * 16 +
-                            index("0123456789abcdef", substr(h, 2, 1)) - 17 }
+  function byte(h) { return (index(digits, substr(h, 1, 1)) - 1) * 16 + index(digits, substr(h, 2)) - 1 }
   function float(i,   b2, b3, e, m) {
     b2 = byte($(i + 2)); b3 = byte($(i + 3))
     e = (b3 % 128) * 2 + int(b2 / 128)
     m = (b2 % 128) * 65536 + byte($(i + 1)) * 256 + byte($i)
     return (b3 >= 128 ? -1 : 1) * (e ? (8388608 + m) * 2 ^ (e - 150) : m * 2 ^ -149)
   }
-  BEGIN { print "solid key" }
+  BEGIN { digits = "0123456789abcdef"; print "solid key" }
   {
     print "  facet normal 0 0 0\n    outer loop"
     for (v = 0; v < 3; ++v) {

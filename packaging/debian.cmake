@@ -33,7 +33,7 @@ install(CODE "
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME stlview)
 set(CPACK_PACKAGE_VENDOR "the stlview authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small viewer for binary STL triangle meshes")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small viewer for STL triangle meshes")
 # The long description, as the lines it is shown in.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "stlview loads the triangle mesh in key_binary.stl from the folder it is"

@@ -203,8 +203,10 @@ show() {
     ls "$tmp"/*/key_binary.stl >/dev/null 2>&1 ||
       fail "$1: no key_binary.stl in a folder of its own under TMPDIR while shown"
   else
-    fail "$1: the window never showed the key's picture (kept as $work/$1.ppm)"
-    cp "$work/shown.ppm" "$1.ppm" 2>/dev/null || true
+    local kept
+    kept=$(mktemp /tmp/stlview-desktop-XXXXXX.ppm)
+    cp "$work/shown.ppm" "$kept" 2>/dev/null || true
+    fail "$1: the window never showed the key's picture (the last one shown: $kept)"
   fi
   "$close_window" Test 10 || fail "$1: the window did not close"
   ended "$1"

@@ -122,7 +122,7 @@ void MeasureOpen(const std::string& dir, int reps) {
     return;
   }
   std::vector<SViewer> viewers = {
-      {"stlview (binary as key_binary.stl)", {STLVIEW_PATH}, CentreIsLit, {}},
+      {"stlview, binary as key_binary.stl", {STLVIEW_PATH}, CentreIsLit, {}},
       {"stlview-open FILE, binary", {STLVIEW_OPEN_PATH, binary}, CentreIsLit, {}},
       {"stlview-open FILE, ASCII", {STLVIEW_OPEN_PATH, ascii}, CentreIsLit, {}},
   };
@@ -142,14 +142,19 @@ void MeasureOpen(const std::string& dir, int reps) {
       std::int32_t count = 0;
       return LoadAsciiSTL(ascii.c_str(), &count) && count == facets;
     }));
-    for (SViewer& viewer : viewers) viewer.ms.push_back(FirstFrameMs(dpy, viewer, folder));
+    // Each round starts with another viewer, so that none always follows the
+    // same one (whose freed memory, say, it would meet).
+    for (std::size_t i = 0; i < viewers.size(); ++i) {
+      SViewer& viewer = viewers[(round + i) % viewers.size()];
+      viewer.ms.push_back(FirstFrameMs(dpy, viewer, folder));
+    }
   }
   XCloseDisplay(dpy);
   unlink(link.c_str());
   rmdir(folder);
 
   std::printf("\nstlview-open, start to first frame (%d facets), median of %d rounds, each round "
-              "every line in turn:\n",
+              "every line in turn (the viewers from another one each round):\n",
               facets, reps);
   const double read = Median(readMs);
   std::printf("  %-40s %9.1f ms\n", "LoadAsciiSTL (in process)", read);

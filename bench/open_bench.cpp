@@ -55,11 +55,14 @@ struct SViewer {
   std::vector<double> ms;
 };
 
-// Starts command in dir, its output going nowhere.
+// Starts command in dir, its output going nowhere: fstl's notes on its
+// settings too, which would fill the table's screen (a failed start shows as
+// no frame).
 pid_t Start(const std::vector<std::string>& command, const std::string& dir) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   std::vector<char*> argv;
   for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -135,8 +135,9 @@ mkdir -p "$tmp"
 summary_lines=("此模型共有:32012個三角網格" "邊界盒的中心為( -3.1 , 0 , 0 )")
 prompt="請按任意鍵關閉此視窗…"
 
-# The terminal whose environment names this launch's resource file, as
-# "PID WINDOW"; its logging is the only reading of what it shows.
+# find_terminal RES: finds the terminal whose environment names this launch's
+# resource file RES, and sets terminal_pid and terminal_window; its log (the
+# resource file turns logging on) is the only reading of what it shows.
 terminal_pid= terminal_window= log=
 find_terminal() {
   local w p

@@ -200,4 +200,41 @@ TEST_F(OpenConsoleTest, DraggedOntoItAModelShowsAndAFailureWaitsForAKeyOnce) {
   for (const SOpenCase& c : cases) Run(c);
 }
 
+// A stlview-open terminated outright cannot remove its folder, but its job
+// ends the program with it. (Its console control handler, for Ctrl-C,
+// Ctrl-Break and the console's close, is not tested here: Wine 8's
+// GenerateConsoleCtrlEvent fails, so no test can send those events.)
+TEST_F(OpenConsoleTest, ATerminatedStlviewOpenEndsTheProgramToo) {
+  TempDir dir, tmp;
+  const fs::path model = fs::path(Wide(dir.path())) / L"鑰匙模型.stl";
+  std::ofstream(model, std::ios::binary) << Square();
+  std::wstring commandLine =
+      L"\"" + Wide(STLVIEW_OPEN_PATH) + L"\" \"" + model.wstring() + L"\"";
+  std::string block;
+  for (const std::string& e : ChildEnvironment(
+           _environ, {"LC_ALL=C", "TMP=" + tmp.path(), "TEMP=" + tmp.path()}, {"STLVIEW_HOLD"})) {
+    block += e + '\0';
+  }
+  block += '\0';
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info;
+  ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, &block[0],
+                             Wide(dir.path()).c_str(), &startup, &info));
+  HWND w = nullptr;
+  const ULONGLONG giveUp = GetTickCount64() + 30000;
+  while (!(w = FindWindowW(nullptr, L"Test")) && GetTickCount64() < giveUp &&
+         WaitForSingleObject(info.hProcess, 20) == WAIT_TIMEOUT) {
+  }
+  EXPECT_NE(w, nullptr) << "no window titled Test";
+  TerminateProcess(info.hProcess, 9);
+  WaitForSingleObject(info.hProcess, INFINITE);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  // The program's window goes with the program.
+  const ULONGLONG windowGone = GetTickCount64() + 30000;
+  while (FindWindowW(nullptr, L"Test") && GetTickCount64() < windowGone) Sleep(20);
+  EXPECT_EQ(FindWindowW(nullptr, L"Test"), nullptr) << "the program is still running";
+}
+
 }  // namespace

@@ -112,50 +112,49 @@ bool Installed(const char* program) {
 
 void Nothing() {}
 
-}  // namespace
-
-void MeasureOpen(const std::string& dir, int reps) {
-  const std::string binary = dir + "/sphere-1m.stl", ascii = dir + "/sphere-1m-ascii.stl";
-  // stlview reads key_binary.stl from its folder: the binary model, linked.
-  char folder[] = "/tmp/stlview-bench-open-XXXXXX";
-  if (!mkdtemp(folder)) return;
-  const std::string link = std::string(folder) + "/key_binary.stl";
-  if (symlink(binary.c_str(), link.c_str()) != 0) {
-    rmdir(folder);
-    return;
-  }
+// stlview on the binary model (its folder's key_binary.stl), stlview-open on
+// both models, and the peers that are installed on the ASCII one.
+std::vector<SViewer> MakeViewers(const std::string& binary, const std::string& ascii) {
   std::vector<SViewer> viewers = {
       {"stlview, binary as key_binary.stl", {STLVIEW_PATH}, CentreIsLit, {}},
       {"stlview-open FILE, binary", {STLVIEW_OPEN_PATH, binary}, CentreIsLit, {}},
       {"stlview-open FILE, ASCII", {STLVIEW_OPEN_PATH, ascii}, CentreIsLit, {}},
   };
-  if (Installed("fstl")) viewers.push_back({"fstl FILE, ASCII", {"fstl", ascii}, FstlCentreIsLit, {}});
-  if (Installed("f3d")) {
-    viewers.push_back({"f3d FILE, ASCII",
-                       {"f3d", "--dry-run", "--resolution", "800,600", "--bg-color", "0,0,0", ascii},
-                       CentreIsLit,
-                       {}});
+  if (Installed("fstl")) {
+    viewers.push_back({"fstl FILE, ASCII", {"fstl", ascii}, FstlCentreIsLit, {}});
   }
-  std::vector<double> readMs;
+  if (Installed("f3d")) {
+    // As the table's f3d rows: the same window size, on black.
+    const std::vector<std::string> f3d = {"f3d", "--dry-run", "--resolution", "800,600",
+                                          "--bg-color", "0,0,0", ascii};
+    viewers.push_back({"f3d FILE, ASCII", f3d, CentreIsLit, {}});
+  }
+  return viewers;
+}
+
+// reps rounds, each the ASCII read and then every viewer in turn, starting
+// with another one each round, so that none always follows the same one
+// (whose freed memory, say, it would meet); folder holds key_binary.stl.
+void MeasureRounds(const std::string& ascii, std::int32_t facets, const char* folder, int reps,
+                   std::vector<double>& readMs, std::vector<SViewer>& viewers) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return;
-  const std::int32_t facets = std::int32_t((FileSize(binary) - 84) / 50);
   for (int round = 0; round < reps; ++round) {
     readMs.push_back(TimeInChild(Nothing, [&] {
       std::int32_t count = 0;
       return LoadAsciiSTL(ascii.c_str(), &count) && count == facets;
     }));
-    // Each round starts with another viewer, so that none always follows the
-    // same one (whose freed memory, say, it would meet).
     for (std::size_t i = 0; i < viewers.size(); ++i) {
       SViewer& viewer = viewers[(round + i) % viewers.size()];
       viewer.ms.push_back(FirstFrameMs(dpy, viewer, folder));
     }
   }
   XCloseDisplay(dpy);
-  unlink(link.c_str());
-  rmdir(folder);
+}
 
+// The medians, the ratios and the two targets.
+void PrintOpen(std::int32_t facets, int reps, const std::vector<double>& readMs,
+               const std::vector<SViewer>& viewers) {
   std::printf("\nstlview-open, start to first frame (%d facets), median of %d rounds, each round "
               "every line in turn (the viewers from another one each round):\n",
               facets, reps);
@@ -177,6 +176,25 @@ void MeasureOpen(const std::string& dir, int reps) {
               "%s\n",
               openAscii / (read + ours), asciiLimit, openAscii <= asciiLimit ? "met" : "NOT MET");
   for (std::size_t i = 3; i < viewers.size(); ++i) {
-    std::printf("ASCII: stlview-open / %s %.3f\n", viewers[i].label, openAscii / Median(viewers[i].ms));
+    std::printf("ASCII: stlview-open / %s %.3f\n", viewers[i].label,
+                openAscii / Median(viewers[i].ms));
   }
+}
+
+}  // namespace
+
+void MeasureOpen(const std::string& dir, int reps) {
+  const std::string binary = dir + "/sphere-1m.stl", ascii = dir + "/sphere-1m-ascii.stl";
+  char folder[] = "/tmp/stlview-bench-open-XXXXXX";
+  if (!mkdtemp(folder)) return;
+  const std::string link = std::string(folder) + "/key_binary.stl";
+  std::vector<double> readMs;
+  std::vector<SViewer> viewers = MakeViewers(binary, ascii);
+  const std::int32_t facets = std::int32_t((FileSize(binary) - 84) / 50);
+  if (symlink(binary.c_str(), link.c_str()) == 0) {
+    MeasureRounds(ascii, facets, folder, reps, readMs, viewers);
+    unlink(link.c_str());
+  }
+  rmdir(folder);
+  PrintOpen(facets, reps, readMs, viewers);
 }

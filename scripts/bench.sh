@@ -8,13 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # What the build needs, the peer importer (libassimp-dev: the benchmark is
-# built without its peer where that is missing) and the peer viewer (f3d: its
-# rows are left out where it is missing).
+# built without its peer where that is missing) and the peer viewers (f3d,
+# and fstl for ASCII: their rows are left out where they are missing).
 PACKAGES=(
   cmake g++ make pkg-config
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libepoxy-dev
   libgl1-mesa-dri xvfb xauth libx11-dev
-  libassimp-dev f3d
+  libassimp-dev f3d fstl
 )
 source scripts/install_missing.sh
 install_missing "${PACKAGES[@]}"

@@ -78,13 +78,16 @@ Placed PlaceIn(const fs::path& model, const fs::path& folder) {
 int main(int argc, char** argv) {
   HoldBackEndings();
   const std::vector<fs::path> args = ProgramArguments(argc, argv);
-  const bool hold = args.size() == 2 && args[0] == "--hold";
-  if (!hold && (args.size() != 1 || args[0] == "--hold")) {
+  const bool hold = !args.empty() && args[0] == "--hold";
+  PassHoldOn(hold);
+  if (args.size() != (hold ? 2u : 1u)) {
+    // The desktop entry started from a menu, with no file, asks to hold too.
     WriteErrorText(kTextOpenUsage);
+    ReleaseEndings();
+    HoldOwnConsole();
     return 2;
   }
   const fs::path model = args.back();
-  PassHoldOn(hold);
 
   std::error_code error;
   const fs::path viewer = ViewerBeside();

@@ -13,9 +13,6 @@ set(stlview_changelog_gz ${PROJECT_BINARY_DIR}/changelog.gz)
 stlview_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${stlview_changelog_gz})
 install(FILES packaging/copyright ${stlview_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-# What lintian reports wrongly, said why in the file.
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME stlview COMPONENT debian EXCLUDE_FROM_ALL)
 
 # Stripped as Debian strips: beside the symbols, the compilers' .comment
 # notes go too. The programs' strip step (CPACK_STRIP_FILES below, or

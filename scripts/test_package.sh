@@ -91,9 +91,6 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/stlview.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/stlview-sample-key.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/stlview-open.1.gz
-drwxr-xr-x root/root ./usr/share/lintian/
-drwxr-xr-x root/root ./usr/share/lintian/overrides/
--rw-r--r-- root/root ./usr/share/lintian/overrides/stlview
 drwxr-xr-x root/root ./usr/share/applications/
 -rw-r--r-- root/root ./usr/share/applications/stlview-open.desktop
 drwxr-xr-x root/root ./usr/share/icons/
@@ -128,7 +125,6 @@ listed=$(awk '{print $3}' <<<"$expected_files" | sed 's|/$||' | sort)
 doc=$root/usr/share/doc/stlview
 for pair in README.md:README.md README.zh-TW.md:README.zh-TW.md LICENSE:LICENSE \
   docs/sample-key.png:docs/sample-key.png copyright:packaging/copyright \
-  ../../lintian/overrides/stlview:packaging/lintian-overrides \
   ../../applications/stlview-open.desktop:packaging/stlview-open.desktop \
   ../../icons/hicolor/48x48/apps/stlview-open.png:packaging/icons/stlview-open-48.png \
   ../../icons/hicolor/256x256/apps/stlview-open.png:packaging/icons/stlview-open-256.png; do

@@ -88,8 +88,23 @@ void UploadMeshArrays() {
   if (glGetError() == GL_OUT_OF_MEMORY) QuitViewer(kMsgOutOfMemory);
 }
 
+// Once the buffers hold the mesh, nothing reads the triangles or the flat
+// arrays again: the summary has read the triangles, and the frames draw from
+// the buffers. glBufferData has copied the arrays by the time it returns, as
+// GL requires. Their pages go back to the system, so that a window left open
+// holds only the driver's copies; the arrays stay allocated and owned by the
+// store.
+void GiveBackMeshArrays() {
+  const std::size_t triangleBytes =
+      static_cast<std::size_t>(SMeshStore.triangleCount) * sizeof(STriangle);
+  GiveBackPages(SMeshStore.triangles, triangleBytes);
+  GiveBackPages(SMeshStore.vertexArray, FlatFloats() * sizeof(float));
+  GiveBackPages(SMeshStore.normalArray, FlatFloats() * sizeof(float));
+}
+
 void BuildMeshBuffers() {
   if (!HasBufferObjects()) QuitViewer(kMsgNoBufferObjects);
   FillMeshArrays();
   UploadMeshArrays();
+  GiveBackMeshArrays();
 }

@@ -47,7 +47,8 @@ void PopulatePages(void* block, std::size_t bytes);
 
 // The plain binary load that the reader is held against: the triangle array
 // on fresh pages backed in one call, the file read in blocks of 1 MiB, each
-// record's vertices copied and its normal computed in floats, in one pass.
+// record's twelve floats (the stored normal, the vertices) copied as they
+// are: what the reader does but for its normals and byte order.
 // True when all count records were read.
 bool FloorBinaryLoad(const std::string& path, std::int32_t count);
 

@@ -11,6 +11,7 @@
 #include "mesh_arrays.h"
 #include "memory.h"
 #include "mesh_store.h"
+#include "platform.h"
 #include "viewer.h"
 
 namespace {
@@ -58,10 +59,8 @@ void Flatten(const STriangle* tris, std::int32_t count, float* vertices, float* 
 
 }  // namespace
 
-// The arrays stay on small pages, unlike the readers' triangles: on a machine
-// that hands free memory back to its host, huge pages for them gained nothing
-// from one run to the next and cost seconds at 10M facets when the program
-// starts on a quiet machine, since every 2 MiB comes back from the host.
+// The arrays' pages are backed in one call, as the readers' triangles are
+// (platform.h has the figures of that choice).
 void FillMeshArrays() {
   try {
     SMeshStore.vertexArray = new float[FlatFloats()];

@@ -6,8 +6,6 @@
 
 void KeepFreedMemory() {}
 
-void PrefaultForWriting(void*, std::size_t) {}
-
 void GiveBackPages(void* block, std::size_t bytes) {
   // MEM_RESET marks the whole pages as unneeded, so that they are never
   // written to the paging file; unlocking pages that are not locked takes

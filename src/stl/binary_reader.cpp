@@ -17,11 +17,11 @@ constexpr std::streamoff kFirstRecord = 84;
 // Records are read many at a time, with one read of the stream: 4096 of them
 // (200 KiB) a read took a tenth off the load of 10M facets against 256 a read
 // (median ms of 5 runs, the three memory states of platform.h: 271 / 325 /
-// 338 against 337 / 339 / 383), since the stream hands reads this large
-// straight to the system. Within a read, the normals of a block of records are computed once
-// its vertices are in: one normal is a long chain of dependent steps, and a
-// run of them keeps the processor busy where one after each record would
-// leave it waiting. A block and its triangles stay in the first-level cache.
+// 338 against 337 / 339 / 383), with a sixteenth of the system's reads. Within
+// a read, the normals of a block of records are computed once its vertices
+// are in: one normal is a long chain of dependent steps, and a run of them
+// keeps the processor busy where one after each record would leave it
+// waiting. A block and its triangles stay in the first-level cache.
 constexpr std::int32_t kNormalBlock = 256;
 constexpr std::int32_t kReadBlock = 16 * kNormalBlock;
 

@@ -302,13 +302,15 @@ void PrintMemory(const SViewerRuns& runs, int reps) {
 void Figure(const char* name, double value) { std::printf("%s\t%.1f\n", name, value); }
 
 // The figures compared between two builds, each from one run (REPS runs of
-// the pair are interleaved by the script): the 10M load beside its floor,
-// and the program's first frame and memory at 1M and 10M, all primed.
+// the pair are interleaved by the script): the loads that allocate much, the
+// 10M one beside its floor, and the program's first frame and memory at 1M
+// and 10M, all primed.
 void MeasureCompared(const std::vector<SInput>& inputs, const std::string& dir) {
   for (const SInput& in : inputs) {
-    if (in.label != "binary 10M") continue;
-    Figure("LoadBinarySTL 10M ms", MedianMs(1, PrimeMemory, [&] { return LoaderReads(in); }));
-    Figure("floor load 10M ms", FloorLoadMs(in, 1));
+    if (!in.primed) continue;
+    const double ms = MedianMs(1, PrimeMemory, [&] { return LoaderReads(in); });
+    Figure((in.ascii ? "LoadAsciiSTL 1M ms" : "LoadBinarySTL 10M ms"), ms);
+    if (!in.ascii) Figure("floor load 10M ms", FloorLoadMs(in, 1));
   }
   const struct {
     const char* label;

@@ -32,7 +32,7 @@ double MedianMs(int reps, const std::function<void()>& prepare,
 
 // Reads the whole file with read(2) into a fresh new[] buffer, as the floor
 // that no loader can beat without touching fewer pages; with hugePages, the
-// buffer's interior is advised onto huge pages first, as the readers do.
+// buffer's interior is advised onto huge pages first.
 // Returns its size, or -1 on failure; the buffer is released before returning.
 std::int64_t ReadWholeFile(const std::string& path, bool hugePages = false);
 

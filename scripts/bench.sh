@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # The load and first-frame benchmark (not part of the test run):
-#   scripts/bench.sh [REPS [STATE...]]
+#   scripts/bench.sh [REPS [ONLY [STATE...]]]
 #   scripts/bench.sh --against REV [REPS]
 # installs what it needs, builds Release into build-bench/, writes its
 # meshes into a temporary folder (removed afterwards), runs on a private Xvfb
-# when there is no display, and prints one table for each state of free
-# memory (default: all three) that the runs which allocate much meet right
-# after the bench's priming tool (bench/prime_memory.cpp):
+# when there is no display, and prints one table (ONLY: the inputs whose
+# label holds it) for each state of free memory (default: all three) that
+# the runs which allocate much meet right after the bench's priming tool
+# (bench/prime_memory.cpp):
 #   small  another process has just touched and freed 2.5 GiB of 4 KiB pages
 #   huge   the same on huge pages
 #   idle   6 s without such work
 # With --against, the commit REV is checked out into a temporary git worktree
 # and built with this tree's bench, and the two builds take turns, run by run
 # and state by state, for the figures that compare them: LoadBinarySTL at 10M
-# facets beside its floor, the program's first frame and its memory (peak and
-# idle) at 1M and 10M. Each figure is the median of REPS (default 5) runs.
+# facets beside its floor, LoadAsciiSTL at 1M, the program's first frame and
+# its memory (peak and idle) at 1M and 10M. Each figure is the median of REPS
+# (default 5) runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -104,9 +106,9 @@ fi
 
 build_bench . build-bench
 reps="${1:-7}"
-[ $# -gt 0 ] && shift
-states=("$@")
+only="${2:-}"
+states=("${@:3}")
 [ ${#states[@]} -eq 0 ] && states=(small huge idle)
 for state in "${states[@]}"; do
-  on_display build-bench/bench/stlview_bench "$dir" "$reps" "" "$state"
+  on_display build-bench/bench/stlview_bench "$dir" "$reps" "$only" "$state"
 done

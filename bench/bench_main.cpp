@@ -2,10 +2,9 @@
 //   stlview_bench DIR [REPS [ONLY [STATE]]]
 // DIR receives the generated meshes (kept there for later runs); every
 // figure is the median of REPS runs (default 7; 5 for 10M facets). ONLY
-// limits the run to the inputs whose label contains it ("binary", "1M"), or
-// is "compare": only the figures that scripts/bench.sh compares between two
-// builds, one line each. STATE is the state of free memory that the runs
-// which allocate much meet (prime_memory: small, huge, idle; none).
+// limits the run to the inputs whose label contains it ("binary", "1M").
+// STATE is the state of free memory that the runs which allocate much meet
+// (prime_memory: small, huge, idle; none).
 
 #include <algorithm>
 #include <cmath>
@@ -165,9 +164,9 @@ void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
   const std::int64_t flatBytes = std::int64_t(in.facets) * 72;
   rows.push_back({"BuildMeshBuffers + glFinish", in.label, in.facets, flatBytes,
                   BuildMeshBuffersMs(in.path, reps), NAN, NAN});
-  rows.push_back({"  fill: FillMeshArrays", in.label, in.facets, flatBytes,
+  rows.push_back({"  fill: both flat arrays", in.label, in.facets, flatBytes,
                   FillMeshArraysMs(in.path, reps), NAN, NAN});
-  rows.push_back({"  upload: UploadMeshArrays + glFinish", in.label, in.facets, flatBytes,
+  rows.push_back({"  upload: both arrays + glFinish", in.label, in.facets, flatBytes,
                   UploadMeshArraysMs(in.path, reps), NAN, NAN});
   if (in.facets >= 10000000) MeasureUploadFloor(in, reps, rows);
 }
@@ -297,39 +296,11 @@ void PrintMemory(const SViewerRuns& runs, int reps) {
   PrintViewerMemory("fstl", runs.fstlLarge, runs.fstlHuge);
 }
 
-// One figure a line, "name<TAB>value", for scripts/bench.sh to gather over
-// interleaved runs of two builds.
-void Figure(const char* name, double value) { std::printf("%s\t%.1f\n", name, value); }
-
-// The figures compared between two builds, each from one run (REPS runs of
-// the pair are interleaved by the script): the loads that allocate much, the
-// 10M one beside its floor, and the program's first frame and memory at 1M
-// and 10M, all primed.
-void MeasureCompared(const std::vector<SInput>& inputs, const std::string& dir) {
-  for (const SInput& in : inputs) {
-    if (!in.primed) continue;
-    const double ms = MedianMs(1, PrimeMemory, [&] { return LoaderReads(in); });
-    Figure((in.ascii ? "LoadAsciiSTL 1M ms" : "LoadBinarySTL 10M ms"), ms);
-    if (!in.ascii) Figure("floor load 10M ms", FloorLoadMs(in, 1));
-  }
-  const struct {
-    const char* label;
-    std::string model;
-  } models[] = {{"1M", dir + "/sphere-1m.stl"}, {"10M", dir + "/sphere-10m.stl"}};
-  for (const auto& m : models) {
-    const SProgramRun run = RunProgram({STLVIEW_PATH}, m.model, 1, true);
-    const std::string label = m.label;
-    Figure(("first frame " + label + " ms").c_str(), run.firstFrameMs);
-    Figure(("peak RSS " + label + " MiB").c_str(), run.peakRssMb);
-    Figure(("idle RSS " + label + " MiB").c_str(), run.idleRssMb);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DIR [REPS [ONLY]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR [REPS [ONLY [STATE]]]\n", argv[0]);
     return 2;
   }
   const int reps = argc > 2 ? std::atoi(argv[2]) : 7;
@@ -337,10 +308,6 @@ int main(int argc, char** argv) {
   const std::string state = argc > 4 ? argv[4] : "none";
   if (state != "none") SetMemoryState(state);
   const std::vector<SInput> inputs = MakeInputs(argv[1]);
-  if (only == "compare") {
-    MeasureCompared(inputs, argv[1]);
-    return 0;
-  }
   std::printf("free memory before each large run: %s\n", state.c_str());
   std::vector<SRow> rows;
   for (const SInput& in : inputs) {

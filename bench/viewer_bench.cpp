@@ -72,7 +72,9 @@ double BuildMeshBuffersMs(const std::string& model, int reps) {
 
 double FillMeshArraysMs(const std::string& model, int reps) {
   return MedianMs(reps, [&] { LoadAndOpenWindow(model); }, [] {
-    FillMeshArrays();
+    AllocateMeshArrays();
+    FillVertexArray();
+    FillNormalArray();
     return true;
   });
 }
@@ -80,9 +82,12 @@ double FillMeshArraysMs(const std::string& model, int reps) {
 double UploadMeshArraysMs(const std::string& model, int reps) {
   return MedianMs(reps, [&] {
         LoadAndOpenWindow(model);
-        FillMeshArrays();
+        AllocateMeshArrays();
+        FillVertexArray();
+        FillNormalArray();
       }, [] {
-        UploadMeshArrays();
+        UploadVertexArray();
+        UploadNormalArray();
         glFinish();
         return true;
       });

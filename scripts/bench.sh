@@ -35,9 +35,9 @@ install_missing "${PACKAGES[@]}"
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 
-build_bench() {  # SOURCE_DIR BUILD_DIR
+build_bench() {  # SOURCE_DIR BUILD_DIR [TARGET]
   cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DSTLVIEW_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$2" -j "$jobs" >/dev/null
+  cmake --build "$2" -j "$jobs" ${3:+--target "$3"} >/dev/null
 }
 
 # Runs the command on the display there is, or on a private Xvfb with a black
@@ -59,21 +59,21 @@ cleanup() {
 trap cleanup EXIT
 
 # The two builds in turns (the order swapped every run), then each figure's
-# median, old beside new.
-compare() {  # OLD_BENCH NEW_BENCH REPS
+# median, old beside new, and how many runs failed (NaN) where any did.
+compare() {  # OLD_COMPARE NEW_COMPARE REPS
   local rep state build figures="$dir/figures"
-  "$2" "$dir" 1 compare none >/dev/null  # writes the meshes
   for rep in $(seq "$3"); do
     for state in small huge idle; do
       for build in $( ((rep % 2)) && echo "old new" || echo "new old"); do
-        local bench="$1"
-        [ "$build" = new ] && bench="$2"
-        "$bench" "$dir" 1 compare "$state" | sed "s/^/$state\t$build\t/" >>"$figures"
+        local program="$1"
+        [ "$build" = new ] && program="$2"
+        "$program" "$dir" "$state" | sed "s/^/$state\t$build\t/" >>"$figures"
       done
     done
     echo "run $rep of $3 done" >&2
   done
   awk -F'\t' '
+    $4 ~ /nan/ { failed[$1 "\t" $3, $2]++; next }
     { key = $1 "\t" $3; v[key, $2, ++n[key, $2]] = $4; if (!(key in seen)) { seen[key]; order[++keys] = key } }
     function median(key, build,   i, j, t, m, a) {
       m = n[key, build]
@@ -85,7 +85,10 @@ compare() {  # OLD_BENCH NEW_BENCH REPS
       printf "%-7s %-24s %10s %10s %8s\n", "state", "figure", "old", "new", "new/old"
       for (k = 1; k <= keys; k++) {
         split(order[k], p, "\t"); o = median(order[k], "old"); w = median(order[k], "new")
-        printf "%-7s %-24s %10.1f %10.1f %8.2f\n", p[1], p[2], o, w, (o > 0 ? w / o : 0)
+        printf "%-7s %-24s %10.1f %10.1f %8.2f", p[1], p[2], o, w, (o > 0 ? w / o : 0)
+        if (failed[order[k], "old"] + failed[order[k], "new"] > 0)
+          printf "   failed runs: old %d, new %d", failed[order[k], "old"], failed[order[k], "new"]
+        printf "\n"
       }
     }' "$figures"
 }
@@ -98,9 +101,9 @@ if [ "${1:-}" = --against ]; then
   # The same bench for both, so that only the program differs.
   rm -rf "$old/bench"
   cp -a bench "$old/bench"
-  build_bench "$old" "$old/build-bench"
-  build_bench . build-bench
-  on_display bash -c "$(declare -f compare); dir='$dir'; compare '$old/build-bench/bench/stlview_bench' build-bench/bench/stlview_bench $reps"
+  build_bench "$old" "$old/build-bench" stlview_compare
+  build_bench . build-bench stlview_compare
+  on_display bash -c "$(declare -f compare); dir='$dir'; compare '$old/build-bench/bench/stlview_compare' build-bench/bench/stlview_compare $reps"
   exit 0
 fi
 

@@ -29,8 +29,7 @@ bool IsDirectory(const char* fileName);
 //                       226 / 135 / 265
 //   4 KiB, one call     162 / 188 / 205
 //   4 KiB, faulted      217 / 209 / 198
-// The viewer's flat arrays filled (FillMeshArrays, 10M facets), 5 runs (3 for
-// faulted):
+// The viewer's two flat arrays filled (10M facets), 5 runs (3 for faulted):
 //   huge pages         1213 (87-1700)  /  78 (63-152)  / 1443 (1208-1680)
 //   4 KiB, one call     374 (289-434)  / 360 (277-440) /  384 (322-729)
 //   4 KiB, faulted      423            / 409           /  430

@@ -34,9 +34,11 @@ void InitScene();
 
 // Flattens SMeshStore.triangles into vertexArray and normalArray (9 floats a
 // triangle each) and uploads them into the two array buffers named in vbo,
-// leaving vbo[1] bound. When the context has no buffer objects, or the arrays
-// cannot be allocated, here or by the driver, it says so on one console line
-// and ends the process with status 0. Needs the window's context current.
+// leaving vbo[1] bound. Then the pages of all three arrays go back to the
+// system: they stay allocated, their contents lost, as nothing reads them
+// again. When the context has no buffer objects, or the arrays cannot be
+// allocated, here or by the driver, it says so on one console line and ends
+// the process with status 0. Needs the window's context current.
 void BuildMeshBuffers();
 
 // Draws one frame, the whole mesh lit by the spot light, and swaps buffers.

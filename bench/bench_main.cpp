@@ -73,10 +73,11 @@ void LoadIntoStore(const SInput& in) {
   if (!SMeshStore.triangles) std::_Exit(1);
 }
 
-// The plain load that LoadBinarySTL is held against (harness.h), primed as
+// The plain loads that LoadBinarySTL is held against (harness.h), primed as
 // the reader's own row.
-double FloorLoadMs(const SInput& in, int reps) {
-  return MedianMs(reps, PrimeMemory, [&] { return FloorBinaryLoad(in.path, in.facets); });
+double FloorLoadMs(const SInput& in, bool withNormal, int reps) {
+  return MedianMs(reps, PrimeMemory,
+                  [&] { return FloorBinaryLoad(in.path, in.facets, withNormal); });
 }
 
 #ifdef STLVIEW_BENCH_PEER
@@ -149,8 +150,10 @@ void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
                   floorMs, peerMs});
   if (in.ascii) return;
   if (in.primed) {
-    rows.push_back({"floor: plain load, fresh pages", in.label, in.facets, size,
-                    FloorLoadMs(in, reps), floorMs, peerMs});
+    rows.push_back({"floor: plain load, float normals", in.label, in.facets, size,
+                    FloorLoadMs(in, true, reps), floorMs, peerMs});
+    rows.push_back({"floor: records copied as stored", in.label, in.facets, size,
+                    FloorLoadMs(in, false, reps), floorMs, peerMs});
   }
 
   const std::int64_t arrayBytes = std::int64_t(in.facets) * std::int64_t(sizeof(STriangle));

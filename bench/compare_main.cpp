@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
 
   Figure("LoadBinarySTL 10M ms", LoadMs(huge, 10000000, false));
   Figure("floor load 10M ms",
-         MedianMs(1, PrimeMemory, [&] { return FloorBinaryLoad(huge, 10000000); }));
+         MedianMs(1, PrimeMemory, [&] { return FloorBinaryLoad(huge, 10000000, true); }));
+  Figure("copy floor 10M ms",
+         MedianMs(1, PrimeMemory, [&] { return FloorBinaryLoad(huge, 10000000, false); }));
   Figure("LoadAsciiSTL 1M ms", LoadMs(ascii, 1000000, true));
   const struct {
     const char* label;

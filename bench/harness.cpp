@@ -126,9 +126,26 @@ namespace {
 // Where the floor's triangles go, so that the compiler keeps them.
 STriangle* volatile floorSink;
 
+SVector3 FloatsAt(const char* bytes) {
+  SVector3 v;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+void CopyWithFloatNormal(const char* record, STriangle& t) {
+  t.vertex1 = FloatsAt(record + 12);
+  t.vertex2 = FloatsAt(record + 24);
+  t.vertex3 = FloatsAt(record + 36);
+  const SVector3 a = t.vertex1, b = t.vertex2, c = t.vertex3;
+  const SVector3 u = {b.x - a.x, b.y - a.y, b.z - a.z}, w = {c.x - a.x, c.y - a.y, c.z - a.z};
+  const SVector3 n = {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  t.normal = length > 0 ? SVector3{n.x / length, n.y / length, n.z / length} : n;
+}
+
 }  // namespace
 
-bool FloorBinaryLoad(const std::string& path, std::int32_t count) {
+bool FloorBinaryLoad(const std::string& path, std::int32_t count, bool withNormal) {
   constexpr std::size_t kRecords = 20972;  // 1 MiB of 50-byte records
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
@@ -142,7 +159,11 @@ bool FloorBinaryLoad(const std::string& path, std::int32_t count) {
     const std::size_t want = std::min(kRecords, n - done) * 50;
     ok = read(fd, block.get(), want) == static_cast<ssize_t>(want);
     for (std::size_t i = 0; ok && i < want / 50; ++i, ++done) {
-      std::memcpy(&tris[done], block.get() + 50 * i, sizeof(STriangle));
+      if (withNormal) {
+        CopyWithFloatNormal(block.get() + 50 * i, tris[done]);
+      } else {
+        std::memcpy(&tris[done], block.get() + 50 * i, sizeof(STriangle));
+      }
     }
   }
   close(fd);

@@ -46,11 +46,12 @@ void AskForHugePages(void* block, std::size_t bytes);
 void PopulatePages(void* block, std::size_t bytes);
 
 // The plain binary load that the reader is held against: the triangle array
-// on fresh pages backed in one call, the file read in blocks of 1 MiB, each
-// record's twelve floats (the stored normal, the vertices) copied as they
-// are: what the reader does but for its normals and byte order.
+// on fresh pages backed in one call, the file read in blocks of 1 MiB, and in
+// one pass each record's vertices copied and, withNormal, its normal
+// computed in floats (cross product, square root, three divisions); without,
+// its twelve floats copied as stored, normal and all: the memory's own speed.
 // True when all count records were read.
-bool FloorBinaryLoad(const std::string& path, std::int32_t count);
+bool FloorBinaryLoad(const std::string& path, std::int32_t count, bool withNormal);
 
 // One line of the table. bytes is what MB/s counts; floorMs and peerMs are
 // NaN where no ratio applies.

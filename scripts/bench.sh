@@ -59,7 +59,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The two builds in turns (the order swapped every run), then each figure's
-# median, old beside new, and how many runs failed (NaN) where any did.
+# median and range, old beside new, and how many runs failed (NaN) where any
+# did.
 compare() {  # OLD_COMPARE NEW_COMPARE REPS
   local rep state build figures="$dir/figures"
   for rep in $(seq "$3"); do
@@ -75,17 +76,22 @@ compare() {  # OLD_COMPARE NEW_COMPARE REPS
   awk -F'\t' '
     $4 ~ /nan/ { failed[$1 "\t" $3, $2]++; next }
     { key = $1 "\t" $3; v[key, $2, ++n[key, $2]] = $4; if (!(key in seen)) { seen[key]; order[++keys] = key } }
+    # The median of the build'"'"'s figures for key, and their range in range_.
     function median(key, build,   i, j, t, m, a) {
       m = n[key, build]
       for (i = 1; i <= m; i++) a[i] = v[key, build, i]
       for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+      range_ = m ? sprintf("(%.0f-%.0f)", a[1], a[m]) : ""
       return a[int((m + 1) / 2)]
     }
     END {
-      printf "%-7s %-24s %10s %10s %8s\n", "state", "figure", "old", "new", "new/old"
+      printf "%-7s %-20s %21s %21s %8s\n", "state", "figure", "old (range)", "new (range)", "new/old"
       for (k = 1; k <= keys; k++) {
-        split(order[k], p, "\t"); o = median(order[k], "old"); w = median(order[k], "new")
-        printf "%-7s %-24s %10.1f %10.1f %8.2f", p[1], p[2], o, w, (o > 0 ? w / o : 0)
+        split(order[k], p, "\t")
+        o = median(order[k], "old"); oldRange = range_
+        w = median(order[k], "new"); newRange = range_
+        printf "%-7s %-20s %8.1f %12s %8.1f %12s %8.2f", p[1], p[2], o, oldRange, w, newRange,
+          (o > 0 ? w / o : 0)
         if (failed[order[k], "old"] + failed[order[k], "new"] > 0)
           printf "   failed runs: old %d, new %d", failed[order[k], "old"], failed[order[k], "new"]
         printf "\n"

@@ -1,6 +1,6 @@
-// What BuildMeshBuffers leaves in memory: once the buffers hold the mesh, the
-// pages of the triangles and of the flat arrays are the system's again, and
-// the buffers still hold the whole mesh. Read from the process's own resident
+// What the viewer leaves in memory: once the buffers hold the mesh, the pages
+// of the triangles and of the flat arrays are the system's again, and the
+// buffers still hold the whole mesh. Read from the process's own resident
 // size, on a real GL context.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -36,19 +36,38 @@ std::size_t ResidentBytes() {
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Writes one byte in every page of the block, which brings back any page of
-// it that is not resident.
-void TouchPages(void* block, std::size_t bytes, std::size_t page) {
-  auto* b = static_cast<volatile unsigned char*>(block);
-  for (std::size_t at = 0; at < bytes; at += page) b[at] = 1;
-}
-
 // Whole pages inside a block: the ones given back.
 std::size_t WholePageBytes(const void* block, std::size_t bytes, std::size_t page) {
   const auto start = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t begin = (start + page - 1) / page * page;
   const std::uintptr_t end = (start + bytes) / page * page;
   return end > begin ? end - begin : 0;
+}
+
+struct SBlock {
+  void* start;
+  std::size_t bytes;
+};
+
+// How much the resident size grows when one byte in every page of the
+// blocks is written, against what their whole pages hold. Pages still
+// resident add nothing; pages given back come back one for one.
+void ExpectGivenBack(const std::vector<SBlock>& blocks, const char* what) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::size_t whole = 0;
+  for (const SBlock& b : blocks) whole += WholePageBytes(b.start, b.bytes, page);
+  const std::size_t before = ResidentBytes();
+  for (const SBlock& b : blocks) {
+    auto* bytes = static_cast<volatile unsigned char*>(b.start);
+    for (std::size_t at = 0; at < b.bytes; at += page) bytes[at] = 1;
+  }
+  const std::size_t after = ResidentBytes();
+  // Only the write faults run in between: nothing else in the process
+  // allocates, so the growth is the pages given back, give or take a few of
+  // the process's own.
+  EXPECT_GE(after, before + whole - whole / 50)
+      << what << ": resident before the writes " << before << " bytes, after " << after
+      << "; given back should have been " << whole;
 }
 
 // The floats of one buffer, a stretch of triangles at a time, against what
@@ -77,7 +96,10 @@ std::int64_t FirstWrongTriangle(GLuint buffer, bool normals, std::int32_t count)
   return -1;
 }
 
-TEST_F(ViewerTest, BuildMeshBuffersGivesBackThePagesNothingReadsAgainAndKeepsTheBuffers) {
+// The vertex array goes back as soon as it is uploaded, before the normal
+// array is filled (that keeps the peak down); the normal array and the
+// triangles once the first frame is drawn.
+TEST_F(ViewerTest, TheArraysGoBackOnceUploadedAndDrawnAndTheBuffersKeepTheMesh) {
   // 48 MB of triangles, 72 MB of flat arrays and 72 MB of the driver's copies.
   const std::int32_t count = 1000000;
   {
@@ -85,28 +107,16 @@ TEST_F(ViewerTest, BuildMeshBuffersGivesBackThePagesNothingReadsAgainAndKeepsThe
     for (std::int32_t i = 0; i < count; ++i) tris[i] = MeshTriangle(i);
     UseMesh(tris, {0, 0, 0});
   }
-  BuildMeshBuffers();
-  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-
-  // Pages that are still resident add nothing when written again; pages
-  // given back come back, one for one.
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const std::size_t triangleBytes = sizeof(STriangle) * count;
   const std::size_t flatBytes = 36 * static_cast<std::size_t>(count);
-  const std::size_t givenBack = WholePageBytes(SMeshStore.triangles, triangleBytes, page) +
-                                WholePageBytes(SMeshStore.vertexArray, flatBytes, page) +
-                                WholePageBytes(SMeshStore.normalArray, flatBytes, page);
-  const std::size_t before = ResidentBytes();
-  TouchPages(SMeshStore.triangles, triangleBytes, page);
-  TouchPages(SMeshStore.vertexArray, flatBytes, page);
-  TouchPages(SMeshStore.normalArray, flatBytes, page);
-  const std::size_t after = ResidentBytes();
-  // Only the write faults run in between: nothing else in the process
-  // allocates, so the growth is the pages given back, give or take a few of
-  // the process's own.
-  EXPECT_GE(after, before + givenBack - givenBack / 50)
-      << "resident before the writes " << before << " bytes, after " << after
-      << "; given back should have been " << givenBack;
+  InitScene();
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  ExpectGivenBack({{SMeshStore.vertexArray, flatBytes}}, "the vertex array, after the upload");
+
+  Reshape(kWidth, kHeight);
+  Display();
+  ExpectGivenBack({{SMeshStore.normalArray, flatBytes}, {SMeshStore.triangles, triangleBytes}},
+                  "the normal array and the triangles, after the first frame");
 
   EXPECT_EQ(FirstWrongTriangle(SMeshStore.vbo[0], false, count), -1) << "vertex buffer";
   EXPECT_EQ(FirstWrongTriangle(SMeshStore.vbo[1], true, count), -1) << "normal buffer";

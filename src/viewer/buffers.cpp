@@ -88,9 +88,10 @@ void FillNormalArray() {
   FlattenNormals(SMeshStore.triangles, SMeshStore.triangleCount, SMeshStore.normalArray);
 }
 
-// glBufferData has copied the array by the time it returns, as GL requires,
-// and nothing reads the array again: the frames draw from the buffers. Its
-// pages go back to the system at once, so that the next array can have them.
+// glBufferData has copied an array by the time it returns, as GL requires,
+// and nothing reads the array again: the frames draw from the buffers. The
+// vertex array's pages go back to the system at once, so that the normal
+// array can have them.
 void UploadVertexArray() {
   glGenBuffers(2, SMeshStore.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, SMeshStore.vbo[0]);
@@ -103,19 +104,17 @@ void UploadNormalArray() {
   glBindBuffer(GL_ARRAY_BUFFER, SMeshStore.vbo[1]);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(FlatBytes()), SMeshStore.normalArray,
                GL_STATIC_DRAW);
-  GiveBackPages(SMeshStore.normalArray, FlatBytes());
   // A driver that cannot store the arrays says so only through its error
   // flag, and leaves buffers that draw nothing: a window that stays black.
   // One query covers both uploads; any other error changes nothing.
   if (glGetError() == GL_OUT_OF_MEMORY) QuitViewer(kMsgOutOfMemory);
 }
 
-// Each flat array is filled just before its upload and given back right
-// after it, so that the two are never both resident beside the driver's
-// copies: 36 bytes a facet less at the peak (1556 MiB against 1899 at 10M
-// facets, 217 against 251 at 1M). The triangles go back once the normals, the
-// last to read them, are in their buffer; the summary has read them before.
-// All three arrays stay allocated and owned by the store.
+// Each flat array is filled just before its upload, and the vertex array is
+// given back right after its own, so that the two are never both resident
+// beside the driver's copies: 36 bytes a facet less at the peak (1556 MiB
+// against 1899 at 10M facets, 217 against 251 at 1M). The rest goes back
+// after the first frame (GiveBackDrawnMesh).
 void BuildMeshBuffers() {
   if (!HasBufferObjects()) QuitViewer(kMsgNoBufferObjects);
   AllocateMeshArrays();
@@ -123,6 +122,14 @@ void BuildMeshBuffers() {
   UploadVertexArray();
   FillNormalArray();
   UploadNormalArray();
+}
+
+// Handing back 1.2 GB of pages (10M facets) takes the system 110-140 ms, and
+// before the first frame it cost that frame 150-350 ms; after it, nobody
+// waits for it. The summary and the normals' fill have read the triangles
+// before; all three arrays stay allocated and owned by the store.
+void GiveBackDrawnMesh() {
+  GiveBackPages(SMeshStore.normalArray, FlatBytes());
   GiveBackPages(SMeshStore.triangles,
                 static_cast<std::size_t>(SMeshStore.triangleCount) * sizeof(STriangle));
 }

@@ -13,9 +13,9 @@ void FillVertexArray();
 void FillNormalArray();
 
 // Names the two buffers in SMeshStore.vbo and uploads the positions into
-// vbo[0]; then the normals into vbo[1], which stays bound. Each array's
-// pages go back to the system once it is uploaded (its contents are lost; it
-// stays allocated). When the driver has no memory for them (GL_OUT_OF_MEMORY,
+// vbo[0], whose array's pages then go back to the system (its contents are
+// lost; it stays allocated); then the normals into vbo[1], which stays
+// bound. When the driver has no memory for them (GL_OUT_OF_MEMORY,
 // queried once, after both), it says so on the same console line as
 // AllocateMeshArrays and ends the process with status 0. Need the window's
 // context current.

@@ -22,6 +22,7 @@
 
 #include "harness.h"
 #include "mesh_store.h"
+#include "open_bench.h"
 #include "program_run.h"
 #include "sphere_files.h"
 #include "stl.h"
@@ -327,5 +328,6 @@ int main(int argc, char** argv) {
               "first frame)\n");
   PrintRatios(runs);
   PrintMemory(runs, reps);
+  MeasureOpen(argv[1], reps);
   return 0;
 }

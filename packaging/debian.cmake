@@ -13,13 +13,17 @@ set(stlview_changelog_gz ${PROJECT_BINARY_DIR}/changelog.gz)
 stlview_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${stlview_changelog_gz})
 install(FILES packaging/copyright ${stlview_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+# What lintian reports wrongly, said why in the file.
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME stlview COMPONENT debian EXCLUDE_FROM_ALL)
 
 # Stripped as Debian strips: beside the symbols, the compilers' .comment
 # notes go too. The programs' strip step (CPACK_STRIP_FILES below, or
 # `cmake --install --strip`) runs first.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program $<TARGET_FILE_NAME:stlview> $<TARGET_FILE_NAME:make_sample_key>)
+    foreach(program $<TARGET_FILE_NAME:stlview> $<TARGET_FILE_NAME:make_sample_key>
+                    $<TARGET_FILE_NAME:stlview_open>)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
         COMMAND_ERROR_IS_FATAL ANY)
@@ -29,7 +33,7 @@ install(CODE "
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME stlview)
 set(CPACK_PACKAGE_VENDOR "the stlview authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small viewer for binary STL triangle meshes")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small viewer for STL triangle meshes")
 # The long description, as the lines it is shown in.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "stlview loads the triangle mesh in key_binary.stl from the folder it is"
@@ -37,6 +41,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "and the centre of the bounding box in Traditional Chinese (Big5, or UTF-8"
   "under a UTF-8 locale), and shows the mesh lit and shaded in an OpenGL"
   "window."
+  ""
+  "stlview-open shows any STL file, binary or ASCII, of any name, with"
+  "stlview; its desktop entry opens STL models from a file manager in a"
+  "terminal."
   ""
   "stlview-sample-key writes a sample model, a key, to try it with.")
 set(CPACK_STRIP_FILES ON)
@@ -48,6 +56,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STLVIEW_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
+# The desktop entry runs stlview-open in a terminal (Terminal=true): any
+# terminal a desktop already has provides x-terminal-emulator; xterm where
+# there is none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xterm | x-terminal-emulator")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -22,7 +22,8 @@ cd "$(dirname "$0")/.."
 
 # What the build needs, the peer importer (libassimp-dev: the benchmark is
 # built without its peer where that is missing) and the peer viewers (f3d,
-# fstl: their rows are left out where they are missing).
+# and fstl, for its memory and for ASCII: their rows are left out where they
+# are missing).
 PACKAGES=(
   cmake g++ make pkg-config git
   freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libepoxy-dev

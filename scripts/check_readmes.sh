@@ -9,7 +9,7 @@
 # Both of a pair must quote the same set of commands: the lines of their ```
 # blocks that start as a typed command does (a path such as scripts/...,
 # build/... or .\..., or a program a reader types: sudo, apt-get, cmake,
-# stlview, copy...); the blocks of program output, which are Chinese text, are
+# stlview, stlview-open, copy...); the blocks of program output, which are Chinese text, are
 # not commands. Each must link to the other within its first five lines. Ends
 # with 1, naming what differs.
 set -euo pipefail
@@ -23,8 +23,8 @@ commands() {
     inBlock {
       sub(/^[ \t]+/, "")
       if ($0 ~ /^(\.{0,2}\/|\.\\|[A-Za-z0-9_.-]+\/)/ ||
-          $0 ~ /^(sudo|apt-get|apt|dpkg|dpkg-deb|lintian|cmake|ctest|cpack|stlview|stlview-sample-key|ln|cp|cd|xvfb-run|wine|taskset|valgrind)( |$)/ ||
-          $0 ~ /^(stlview\.exe|copy|Copy-Item|set|cmd|chcp|dir)( |$)/)
+          $0 ~ /^(sudo|apt-get|apt|dpkg|dpkg-deb|lintian|cmake|ctest|cpack|stlview|stlview-sample-key|stlview-open|ln|cp|cd|xvfb-run|wine|taskset|valgrind)( |$)/ ||
+          $0 ~ /^(stlview\.exe|stlview-open\.exe|copy|Copy-Item|set|cmd|chcp|dir)( |$)/)
         print
     }' "$1" | sort -u
 }

@@ -37,8 +37,10 @@ PACKAGES=(
 # What building the package adds: CPack finds the programs with file, and
 # dpkg-shlibdeps works out their dependencies.
 PACKAGE_PACKAGES=(dpkg-dev file)
-# What testing it adds: Debian's package checker.
-TEST_PACKAGE_PACKAGES=(lintian)
+# What testing it adds: Debian's package checker; for the desktop entry, its
+# checker, a terminal, gio, xdg-mime and xdotool (the terminal's window and a
+# key sent to it).
+TEST_PACKAGE_PACKAGES=(lintian desktop-file-utils xterm libglib2.0-bin xdg-utils xdotool)
 
 # install_missing PACKAGE...: apt-get installs those not yet installed.
 source scripts/install_missing.sh

@@ -20,7 +20,10 @@
 #   installs, used as a user would (scripts/try_installed.sh): stlview in an
 #   empty folder prints the open-failure report and ends with 0;
 #   `stlview-sample-key key_binary.stl` then stlview prints the key's summary
-#   and shows it until CLOSE_WINDOW closes its window, and ends with 0.
+#   and shows it until CLOSE_WINDOW closes its window, and ends with 0;
+# - the installed desktop entry, as a file manager starts it
+#   (scripts/try_desktop.sh): the default for model/stl, a binary and an
+#   ASCII model shown in a terminal and a window, failures held until a key.
 #
 # The real install leaves the machine as it found it: a package that was not
 # installed before is purged again; one that was stays, replaced by this one.
@@ -70,18 +73,37 @@ for need in "libglut3.12|freeglut3" libepoxy0 libglu1-mesa libgl1; do
   tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -xE "$need" >/dev/null ||
     fail "Depends holds none of $need: $depends"
 done
+# A terminal for the desktop entry (Terminal=true): any the desktop has will
+# do, xterm where it has none.
+[ "$(field Recommends)" = "xterm | x-terminal-emulator" ] ||
+  fail "Recommends is '$(field Recommends)', not the entry's terminal"
 
 # ---- files: mode, owner and path of each, and nothing else
 expected_files="drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/stlview
 -rwxr-xr-x root/root ./usr/bin/stlview-sample-key
+-rwxr-xr-x root/root ./usr/bin/stlview-open
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/stlview.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/stlview-sample-key.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/stlview-open.1.gz
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/stlview
+drwxr-xr-x root/root ./usr/share/applications/
+-rw-r--r-- root/root ./usr/share/applications/stlview-open.desktop
+drwxr-xr-x root/root ./usr/share/icons/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/48x48/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/48x48/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/48x48/apps/stlview-open.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/256x256/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/256x256/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/stlview-open.png
 drwxr-xr-x root/root ./usr/share/doc/stlview/
 -rw-r--r-- root/root ./usr/share/doc/stlview/LICENSE
 -rw-r--r-- root/root ./usr/share/doc/stlview/README.md
@@ -105,12 +127,16 @@ listed=$(awk '{print $3}' <<<"$expected_files" | sed 's|/$||' | sort)
 [ "$unpacked" = "$listed" ] || fail "dpkg -x unpacks other files: $unpacked"
 doc=$root/usr/share/doc/stlview
 for pair in README.md:README.md README.zh-TW.md:README.zh-TW.md LICENSE:LICENSE \
-  docs/sample-key.png:docs/sample-key.png copyright:packaging/copyright; do
+  docs/sample-key.png:docs/sample-key.png copyright:packaging/copyright \
+  ../../lintian/overrides/stlview:packaging/lintian-overrides \
+  ../../applications/stlview-open.desktop:packaging/stlview-open.desktop \
+  ../../icons/hicolor/48x48/apps/stlview-open.png:packaging/icons/stlview-open-48.png \
+  ../../icons/hicolor/256x256/apps/stlview-open.png:packaging/icons/stlview-open-256.png; do
   cmp -s "$doc/${pair%%:*}" "$top/${pair#*:}" || fail "$doc/${pair%%:*} is not ${pair#*:}"
 done
 gzip -dc "$doc/changelog.gz" | cmp -s - packaging/changelog ||
   fail "changelog.gz is not packaging/changelog"
-for page in stlview.1 stlview-sample-key.1; do
+for page in stlview.1 stlview-sample-key.1 stlview-open.1; do
   gzip -dc "$root/usr/share/man/man1/$page.gz" | cmp -s - "docs/man/$page" ||
     fail "the manual page $page.gz is not docs/man/$page"
 done
@@ -136,7 +162,8 @@ hardening_flags() {
 wanted=$(comm -23 <(hardening_flags +all) <(hardening_flags -all))
 [ -n "$wanted" ] || fail "dpkg-buildflags names no hardening flags"
 unhardened=0
-for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.dir; do
+for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.dir \
+  tools/CMakeFiles/stlview_open.dir; do
   used=$(sed -n 's/^CXX_\(DEFINES\|FLAGS\) = //p' "$build/$target/flags.make"
     cat "$build/$target/link.txt")
   for flag in $wanted; do
@@ -145,7 +172,7 @@ for target in src/app/CMakeFiles/stlview.dir tools/CMakeFiles/make_sample_key.di
   done
 done
 [ "$unhardened" -ne 0 ] ||
-  echo "hardening: $(echo $wanted) on both programs' compile and link lines"
+  echo "hardening: $(echo $wanted) on every program's compile and link lines"
 
 # ---- lintian, pedantic and with its informational tags: errors and warnings
 # fail, and so does any tag about hardening or stripping; the rest is shown
@@ -184,6 +211,7 @@ else
   grep -x ' *Depends: libgl1-mesa-dri' "$work/depends.out" >/dev/null ||
     fail "the package's dependencies do not bring libgl1-mesa-dri"
   scripts/try_installed.sh /usr/bin "$close_window" installed || failed=1
+  scripts/try_desktop.sh "$close_window" "$build/tools/window_picture" || failed=1
   if [ "$installed_here" = yes ]; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 stlview \
       >/dev/null || fail "apt-get purge stlview failed"

@@ -44,12 +44,12 @@ windows_test() {
 
 # dist/stlview-VERSION-windows-x86_64.zip (VERSION: the project's, from
 # CMake) and its line in dist/SHA256SUMS. The zip's folder stlview holds the
-# program, the sample model made by the Linux build's tool (build/) so that it
-# holds the same bytes as on Linux, the licence and, first, the READMEs for
-# Windows users; docs/ holds the picture, the developers' READMEs (their
+# program and stlview-open.exe beside it, the sample model made by the Linux
+# build's tool (build/) so that it holds the same bytes as on Linux, the
+# licence and, first, the READMEs for Windows users; docs/ holds the picture, the developers' READMEs (their
 # picture link made to fit) and the licences of the libraries linked in.
 windows_zip() {
-  windows_build stlview
+  windows_build stlview stlview_open
   local version stage=$WINDOWS_BUILD/dist/stlview
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WINDOWS_BUILD/CMakeCache.txt")
   local zip=stlview-$version-windows-x86_64.zip
@@ -58,6 +58,7 @@ windows_zip() {
   cmake --build build -j "$(nproc)" --target make_sample_key
   build/tools/stlview-sample-key "$stage/key_binary.stl"
   x86_64-w64-mingw32-strip -o "$stage/stlview.exe" "$WINDOWS_BUILD/src/app/stlview.exe"
+  x86_64-w64-mingw32-strip -o "$stage/stlview-open.exe" "$WINDOWS_BUILD/tools/stlview-open.exe"
   cp README-Windows.md README-Windows.zh-TW.md LICENSE "$stage/"
   cp docs/sample-key.png "$stage/docs/"
   # The licences of what is linked into the .exe.

@@ -9,33 +9,18 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "x_window.h"
 
 namespace {
 
-// Reads the part of the window that lies on the screen: a window placed by
-// the program itself, without a window manager, may start off its edge.
 bool HasDrawn(Display* display, Window window) {
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes) ||
-      attributes.map_state != IsViewable) {
-    return false;
-  }
-  int left, top;
-  Window child;
-  XTranslateCoordinates(display, window, attributes.root, 0, 0, &left, &top, &child);
-  const int x0 = left < 0 ? -left : 0, y0 = top < 0 ? -top : 0;
-  const int width = std::min(attributes.width, WidthOfScreen(attributes.screen) - left) - x0;
-  const int height = std::min(attributes.height, HeightOfScreen(attributes.screen) - top) - y0;
-  if (width <= 0 || height <= 0) return false;
-  XImage* image = XGetImage(display, window, x0, y0, width, height, AllPlanes, ZPixmap);
+  XImage* image = GetVisibleImage(display, window);
   if (!image) return false;
   bool drawn = false;
-  for (int y = 0; y < height && !drawn; ++y) {
-    for (int x = 0; x < width && !drawn; ++x) drawn = XGetPixel(image, x, y) != 0;
+  for (int y = 0; y < image->height && !drawn; ++y) {
+    for (int x = 0; x < image->width && !drawn; ++x) drawn = XGetPixel(image, x, y) != 0;
   }
   XDestroyImage(image);
   return drawn;

@@ -1,5 +1,8 @@
 #include "x_window.h"
 
+#include <X11/Xutil.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -37,4 +40,20 @@ void SendDeleteWindow(Display* display, Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
+}
+
+XImage* GetVisibleImage(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) ||
+      attributes.map_state != IsViewable) {
+    return nullptr;
+  }
+  int left, top;
+  Window child;
+  XTranslateCoordinates(display, window, attributes.root, 0, 0, &left, &top, &child);
+  const int x0 = left < 0 ? -left : 0, y0 = top < 0 ? -top : 0;
+  const int width = std::min(attributes.width, WidthOfScreen(attributes.screen) - left) - x0;
+  const int height = std::min(attributes.height, HeightOfScreen(attributes.screen) - top) - y0;
+  if (width <= 0 || height <= 0) return nullptr;
+  return XGetImage(display, window, x0, y0, width, height, AllPlanes, ZPixmap);
 }

@@ -10,3 +10,9 @@ Window FindWindowByTitle(Display* display, const char* title);
 // The WM_DELETE_WINDOW message a window manager sends when the user closes a
 // window that takes part in that protocol.
 void SendDeleteWindow(Display* display, Window window);
+
+// The part of a viewable window that lies on the screen, or null (unmapped,
+// gone, or wholly off the screen): a window placed by the program itself,
+// without a window manager, may start off the screen's edge, and the server
+// gives no image of a window beyond it. Free it with XDestroyImage.
+XImage* GetVisibleImage(Display* display, Window window);

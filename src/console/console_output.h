@@ -17,7 +17,24 @@ bool PrepareStandardOutput();
 // Called where the program ends without having shown its window. A console
 // that Windows made for this program alone (a double-click in Explorer) closes
 // with it, before anyone could read the report: there it writes
-// kTextPressAnyKey and waits for a key. Never when standard input or output is
-// redirected, or in a console the program shares (started from cmd,
-// PowerShell or a terminal), and never on POSIX, where a terminal outlives it.
+// kTextPressAnyKey and waits for a key. It does the same where STLVIEW_HOLD=1
+// says that the terminal or console is one that closes with the program that
+// started this one (stlview-open, PassHoldOn). Never when standard input or
+// output is redirected, and otherwise never in a console the program shares
+// (started from cmd, PowerShell or a terminal), nor on a POSIX terminal, which
+// outlives it. On a terminal the key is read with the terminal in
+// non-canonical mode, without echo or signal keys (Ctrl-C is a key like any
+// other), and the terminal's settings are restored afterwards.
 void HoldOwnConsole();
+
+// For a program that starts this one in its own terminal or console: sets
+// STLVIEW_HOLD=1 in this process's environment, which its children inherit,
+// where the terminal closes with it (asked: stlview-open's --hold, which its
+// desktop entry gives; on Windows also a console of this process's own), and
+// removes it otherwise; so that HoldOwnConsole, here and in the child, waits
+// only there.
+void PassHoldOn(bool asked);
+
+// Writes the text to standard error, converted as ConsoleText converts for
+// standard output (on a Windows console, as Unicode).
+void WriteErrorText(const char* big5);

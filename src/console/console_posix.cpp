@@ -1,6 +1,10 @@
 #include <iconv.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include "console_output.h"
 #include "console_text.h"
@@ -24,4 +28,34 @@ std::string Big5ToUtf8(const char* big5) {
 // A terminal takes the bytes as they are written: the environment says how.
 bool PrepareStandardOutput() { return ConsoleWantsUtf8(); }
 
-void HoldOwnConsole() {}
+void HoldOwnConsole() {
+  const char* hold = std::getenv("STLVIEW_HOLD");
+  if (!hold || std::strcmp(hold, "1") != 0 || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return;
+  }
+  termios saved;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios keys = saved;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  // TCSAFLUSH: a key pressed while the program ran must not end the wait; so
+  // the prompt follows, and any key after it counts.
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &keys) != 0) return;
+  std::cout << ConsoleText(kTextPressAnyKey) << std::flush;
+  // Any key; the end of input (the terminal gone) ends the wait too.
+  std::cin.get();
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+void PassHoldOn(bool asked) {
+  if (asked) {
+    setenv("STLVIEW_HOLD", "1", 1);
+  } else {
+    unsetenv("STLVIEW_HOLD");
+  }
+}
+
+void WriteErrorText(const char* big5) {
+  std::cerr << (ConsoleWantsUtf8() ? Big5ToUtf8(big5) : std::string(big5)) << std::flush;
+}

@@ -45,6 +45,13 @@ extern const char kTextImportFailed[];   // "\n匯入模型失敗!!\n"
 // shown its window (console_output.h: HoldOwnConsole).
 extern const char kTextPressAnyKey[];    // "請按任意鍵關閉此視窗…"
 
+// Written by stlview-open, the program's companion that opens any model file:
+// its usage line (standard error, status 2) and the two reasons it cannot
+// start the program at all.
+extern const char kTextOpenUsage[];      // "用法：stlview-open [--hold] 模型檔\n"
+extern const char kTextNoTempFolder[];   // "無法建立暫存資料夾或檔案!\n"
+extern const char kTextViewerMissing[];  // "找不到stlview程式(須與stlview-open在同一資料夾)!\n"
+
 // The load report, in the order it is written.
 extern const char kTextImported[];       // "成功匯入STL檔!!\n\n"
 extern const char kTextCountPrefix[];    // "此模型共有:"

@@ -77,6 +77,13 @@ bool ConsoleIsOwn() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
+// STLVIEW_HOLD=1 in the process's own environment (PassHoldOn sets it there,
+// not in the C runtime's copy).
+bool HoldAsked() {
+  wchar_t value[2];
+  return GetEnvironmentVariableW(L"STLVIEW_HOLD", value, 2) == 1 && value[0] == L'1';
+}
+
 }  // namespace
 
 std::string Big5ToUtf8(const char* big5) {
@@ -103,7 +110,8 @@ bool PrepareStandardOutput() {
 
 void HoldOwnConsole() {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  if (!IsConsole(in) || !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)) || !ConsoleIsOwn()) return;
+  if (!IsConsole(in) || !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE))) return;
+  if (!ConsoleIsOwn() && !HoldAsked()) return;
   // A key pressed while the program ran must not close the window unread.
   FlushConsoleInputBuffer(in);
   std::cout << ConsoleText(kTextPressAnyKey) << std::flush;
@@ -111,5 +119,22 @@ void HoldOwnConsole() {
   DWORD read = 0;
   while (ReadConsoleInputW(in, &record, 1, &read)) {
     if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
+}
+
+void PassHoldOn(bool asked) {
+  SetEnvironmentVariableW(L"STLVIEW_HOLD", asked || ConsoleIsOwn() ? L"1" : nullptr);
+}
+
+void WriteErrorText(const char* big5) {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (!IsConsole(err)) {
+    std::cerr << (ConsoleWantsUtf8() ? Big5ToUtf8(big5) : std::string(big5)) << std::flush;
+    return;
+  }
+  const std::wstring wide = Big5ToWide(big5, -1);
+  DWORD written = 0;
+  if (wide.size() > 1) {
+    WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size() - 1), &written, nullptr);
   }
 }

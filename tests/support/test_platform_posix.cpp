@@ -70,6 +70,7 @@ SRunResult FinishProgram(const SChild& child) {
   int status = 0;
   waitpid(child.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 

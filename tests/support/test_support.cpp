@@ -98,10 +98,11 @@ SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& d
 }
 
 SRunResult RunProgramCapturingErrors(const std::vector<std::string>& argv, const std::string& dir,
-                                     const std::vector<std::string>& env) {
+                                     const std::vector<std::string>& env,
+                                     const std::vector<std::string>& unset) {
   const TempDir errDir;
   const std::string errFile = errDir.path() + "/stderr";
-  SRunResult result = FinishProgram(StartProgram(argv, dir, env, {}, errFile));
+  SRunResult result = FinishProgram(StartProgram(argv, dir, env, unset, errFile));
   std::ifstream in(errFile, std::ios::binary);
   result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return result;

@@ -41,6 +41,7 @@ struct SRunResult {
   std::string out;   // its standard output, bytes as written
   int status = -1;   // exit status, or -1 when it did not exit normally
   std::string err;   // its standard error, where RunProgramCapturingErrors ran it
+  int signal = 0;    // the signal that ended it (POSIX), or 0
 };
 
 // Runs argv[0] (through the emulator when the program under test is built for
@@ -53,7 +54,8 @@ SRunResult RunProgram(const std::vector<std::string>& argv, const std::string& d
 // RunProgram, with the program's standard error also captured, in a file of
 // its own (no pipe that a long error output could fill).
 SRunResult RunProgramCapturingErrors(const std::vector<std::string>& argv, const std::string& dir,
-                                     const std::vector<std::string>& env = {});
+                                     const std::vector<std::string>& env = {},
+                                     const std::vector<std::string>& unset = {});
 
 // A program started and not yet waited for.
 struct SChild {

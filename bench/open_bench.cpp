@@ -1,0 +1,200 @@
+#include "open_bench.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "harness.h"
+#include "stl.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+unsigned long RootPixel(Display* dpy, int x, int y) {
+  XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return 0;
+  const unsigned long pixel = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  return pixel;
+}
+
+// stlview, stlview-open and f3d (at 800 x 600, on black) open their window
+// at the screen's top left without a window manager, over a black root
+// (Xvfb -br): the first frame is the first time the window's centre, where
+// the sphere is lit, is not black.
+bool CentreIsLit(Display* dpy) { return RootPixel(dpy, 400, 300) != 0; }
+
+// fstl has no option for its size or background: its window opens at 600 x
+// 400 at the top left, a 21-pixel menu bar above its view, which it fills
+// with a dark blue-green gradient (no channel above 0x50) before the model is
+// drawn over it in a light grey (each channel above 0xB0 where lit). Its
+// first frame is the first time the view's centre, (300, 210), turns light:
+// red above 0x80, which the gradient never reaches.
+bool FstlCentreIsLit(Display* dpy) { return (RootPixel(dpy, 300, 210) >> 16 & 0xFF) > 0x80; }
+
+struct SViewer {
+  const char* label;
+  std::vector<std::string> command;
+  bool (*shown)(Display*);
+  std::vector<double> ms;
+};
+
+// Starts command in dir, its output going nowhere: fstl's notes on its
+// settings too, which would fill the table's screen (a failed start shows as
+// no frame).
+pid_t Start(const std::vector<std::string>& command, const std::string& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  std::vector<char*> argv;
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Milliseconds from the start of the process to its first frame, NaN when
+// none came within a minute; the viewer is then ended (stlview-open passes
+// the signal on and removes its folder before it ends), and the screen is
+// dark again before the next one starts.
+double FirstFrameMs(Display* dpy, const SViewer& viewer, const std::string& dir) {
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = Start(viewer.command, dir);
+  if (pid < 0) return NAN;
+  const Clock::time_point giveUp = start + std::chrono::seconds(60);
+  bool shown = false;
+  while (!(shown = viewer.shown(dpy)) && Clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  const double ms =
+      shown ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : NAN;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  while ((CentreIsLit(dpy) || FstlCentreIsLit(dpy)) && Clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ms;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty() || std::any_of(values.begin(), values.end(), [](double v) {
+        return std::isnan(v);
+      })) {
+    return NAN;
+  }
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+bool Installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void Nothing() {}
+
+// stlview on the binary model (its folder's key_binary.stl), stlview-open on
+// both models, and the peers that are installed on the ASCII one.
+std::vector<SViewer> MakeViewers(const std::string& binary, const std::string& ascii) {
+  std::vector<SViewer> viewers = {
+      {"stlview, binary as key_binary.stl", {STLVIEW_PATH}, CentreIsLit, {}},
+      {"stlview-open FILE, binary", {STLVIEW_OPEN_PATH, binary}, CentreIsLit, {}},
+      {"stlview-open FILE, ASCII", {STLVIEW_OPEN_PATH, ascii}, CentreIsLit, {}},
+  };
+  if (Installed("fstl")) {
+    viewers.push_back({"fstl FILE, ASCII", {"fstl", ascii}, FstlCentreIsLit, {}});
+  }
+  if (Installed("f3d")) {
+    // As the table's f3d rows: the same window size, on black.
+    const std::vector<std::string> f3d = {"f3d", "--dry-run", "--resolution", "800,600",
+                                          "--bg-color", "0,0,0", ascii};
+    viewers.push_back({"f3d FILE, ASCII", f3d, CentreIsLit, {}});
+  }
+  return viewers;
+}
+
+// reps rounds, each the ASCII read and then every viewer in turn, starting
+// with another one each round, so that none always follows the same one
+// (whose freed memory, say, it would meet); folder holds key_binary.stl.
+void MeasureRounds(const std::string& ascii, std::int32_t facets, const char* folder, int reps,
+                   std::vector<double>& readMs, std::vector<SViewer>& viewers) {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return;
+  for (int round = 0; round < reps; ++round) {
+    readMs.push_back(TimeInChild(Nothing, [&] {
+      std::int32_t count = 0;
+      return LoadAsciiSTL(ascii.c_str(), &count) && count == facets;
+    }));
+    for (std::size_t i = 0; i < viewers.size(); ++i) {
+      SViewer& viewer = viewers[(round + i) % viewers.size()];
+      viewer.ms.push_back(FirstFrameMs(dpy, viewer, folder));
+    }
+  }
+  XCloseDisplay(dpy);
+}
+
+// The medians, the ratios and the two targets.
+void PrintOpen(std::int32_t facets, int reps, const std::vector<double>& readMs,
+               const std::vector<SViewer>& viewers) {
+  std::printf("\nstlview-open, start to first frame (%d facets), median of %d rounds, each round "
+              "every line in turn (the viewers from another one each round):\n",
+              facets, reps);
+  const double read = Median(readMs);
+  std::printf("  %-40s %9.1f ms\n", "LoadAsciiSTL (in process)", read);
+  for (const SViewer& viewer : viewers) {
+    std::printf("  %-40s %9.1f ms\n", viewer.label, Median(viewer.ms));
+  }
+  const double ours = Median(viewers[0].ms), openBinary = Median(viewers[1].ms),
+               openAscii = Median(viewers[2].ms);
+  // Within 10 % or 20 ms of stlview, whichever is larger.
+  const double binaryLimit = std::max(ours * 1.1, ours + 20);
+  std::printf("binary: stlview-open / stlview %.3f (%+.1f ms); limit %.1f ms: %s\n",
+              openBinary / ours, openBinary - ours, binaryLimit,
+              openBinary <= binaryLimit ? "met" : "NOT MET");
+  // The ASCII read plus the binary model's first frame, plus 10 %.
+  const double asciiLimit = (read + ours) * 1.1;
+  std::printf("ASCII: stlview-open / (LoadAsciiSTL + stlview's binary frame) %.3f; limit %.1f ms: "
+              "%s\n",
+              openAscii / (read + ours), asciiLimit, openAscii <= asciiLimit ? "met" : "NOT MET");
+  for (std::size_t i = 3; i < viewers.size(); ++i) {
+    std::printf("ASCII: stlview-open / %s %.3f\n", viewers[i].label,
+                openAscii / Median(viewers[i].ms));
+  }
+}
+
+}  // namespace
+
+void MeasureOpen(const std::string& dir, int reps) {
+  const std::string binary = dir + "/sphere-1m.stl", ascii = dir + "/sphere-1m-ascii.stl";
+  char folder[] = "/tmp/stlview-bench-open-XXXXXX";
+  if (!mkdtemp(folder)) return;
+  const std::string link = std::string(folder) + "/key_binary.stl";
+  std::vector<double> readMs;
+  std::vector<SViewer> viewers = MakeViewers(binary, ascii);
+  const std::int32_t facets = std::int32_t((FileSize(binary) - 84) / 50);
+  if (symlink(binary.c_str(), link.c_str()) == 0) {
+    MeasureRounds(ascii, facets, folder, reps, readMs, viewers);
+    unlink(link.c_str());
+  }
+  rmdir(folder);
+  PrintOpen(facets, reps, readMs, viewers);
+}

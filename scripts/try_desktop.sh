@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Uses the installed package's desktop entry as a file manager does; run by
+# scripts/test_package.sh once the package is installed, on an X display:
+#
+#   scripts/try_desktop.sh CLOSE_WINDOW WINDOW_PICTURE
+#
+# - desktop-file-validate finds nothing to say about the installed entry;
+# - the MIME cache Debian's trigger writes lists the entry for each of its
+#   four types, and `xdg-mime query default model/stl` names it where no
+#   other viewer is installed (where one is, in a view of the desktop's data
+#   that holds the installed entry alone);
+# - `gio launch` of the entry on a binary model under a Chinese name with a
+#   space, and on the same model written as ASCII: the terminal (xterm) runs
+#   `stlview-open --hold MODEL`, shows the model's report, and the window
+#   "Test" shows exactly the picture stlview itself shows for the binary
+#   model; once CLOSE_WINDOW closes the window, stlview-open and the terminal
+#   end, its temporary folder is gone, and the model is as it was;
+# - on a broken ASCII file (stlview-open's own failure) and on a file that is
+#   no STL (stlview's failure), the terminal keeps the report and one key
+#   prompt until a key is pressed, then ends, leaving nothing behind.
+# Every wait is a bounded poll of what it waits for. Every mismatch is
+# reported; ends with 1 when there was any.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+close_window=$(realpath "$1")
+window_picture=$(realpath "$2")
+entry=/usr/share/applications/stlview-open.desktop
+
+failed=0
+fail() {
+  echo "FAIL: desktop entry: $*" >&2
+  failed=1
+}
+
+work=$(mktemp -d)
+stlview_pid=
+cleanup() {
+  [ -z "$stlview_pid" ] || kill "$stlview_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# poll TRIES COMMAND...: COMMAND every tenth of a second until it succeeds,
+# at most TRIES times; fails when it never did.
+poll() {
+  local tries=$1
+  shift
+  while ! "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+gone() { [ ! -e "/proc/$1" ]; }
+
+# ---- the entry and the MIME types
+desktop-file-validate "$entry" >"$work/validate.out" 2>&1 && [ ! -s "$work/validate.out" ] ||
+  fail "desktop-file-validate $entry: $(cat "$work/validate.out")"
+types="model/stl model/x.stl-ascii model/x.stl-binary application/sla"
+for type in $types; do
+  grep -E "^$type=(.*;)?stlview-open\.desktop;" /usr/share/applications/mimeinfo.cache \
+    >/dev/null || fail "the MIME cache does not list the entry for $type"
+done
+# The desktop's defaults as a fresh user meets them: no choices of their own.
+no_choices=(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION
+  XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data-home")
+others=$(sed -n 's/^model\/stl=//p' /usr/share/applications/mimeinfo.cache | tr ';' '\n' |
+  grep -vx -e stlview-open.desktop -e '' || true)
+if [ -z "$others" ]; then
+  default=$("${no_choices[@]}" xdg-mime query default model/stl)
+  view="this system's"
+else
+  mkdir -p "$work/view/applications"
+  cp "$entry" "$work/view/applications/"
+  update-desktop-database "$work/view/applications"
+  default=$("${no_choices[@]}" XDG_CONFIG_DIRS="$work/config-dirs" XDG_DATA_DIRS="$work/view" \
+    xdg-mime query default model/stl)
+  view="a view without the other viewers ($(echo $others))"
+fi
+[ "$default" = stlview-open.desktop ] ||
+  fail "xdg-mime names '$default' the default for model/stl in $view desktop data"
+
+# ---- the models
+models=$work/models
+mkdir -p "$models" "$work/reference"
+binary="$models/鑰匙 模型.stl"
+ascii="$models/key ascii.stl"
+(cd "$work/reference" && stlview-sample-key key_binary.stl >/dev/null)
+cp "$work/reference/key_binary.stl" "$binary"
+# The same floats as text: each vertex's four bytes decoded and printed with
+# nine digits, which read back as the same float.
+od -An -v -j84 -w50 -t x1 "$binary" | awk '
+  function byte(h) { return (index(digits, substr(h, 1, 1)) - 1) * 16 + index(digits, substr(h, 2)) - 1 }
+  function float(i,   b2, b3, e, m) {
+    b2 = byte($(i + 2)); b3 = byte($(i + 3))
+    e = (b3 % 128) * 2 + int(b2 / 128)
+    m = (b2 % 128) * 65536 + byte($(i + 1)) * 256 + byte($i)
+    return (b3 >= 128 ? -1 : 1) * (e ? (8388608 + m) * 2 ^ (e - 150) : m * 2 ^ -149)
+  }
+  BEGIN { digits = "0123456789abcdef"; print "solid key" }
+  {
+    print "  facet normal 0 0 0\n    outer loop"
+    for (v = 0; v < 3; ++v) {
+      printf "      vertex %.9g %.9g %.9g\n", float(13 + 12 * v), float(17 + 12 * v),
+        float(21 + 12 * v)
+    }
+    print "    endloop\n  endfacet"
+  }
+  END { print "endsolid key" }' >"$ascii"
+broken="$models/broken.stl"
+printf 'solid broken\n  facet normal 0 0 0\n    outer loop\n      vertex 1 2\n' >"$broken"
+not_stl="$models/notes.stl"
+printf 'these are notes, not a model\n' >"$not_stl"
+
+# ---- the picture stlview itself shows for the key
+picture() { "$window_picture" Test >"$1" 2>/dev/null; }
+lit() { [ -n "$(tail -n +4 "$1" | tr -d '\0' | head -c 1)" ]; }
+# A whole frame: lit, and the same in two grabs one after the other.
+reference_shown() {
+  picture "$work/ref.next" && lit "$work/ref.next" &&
+    { cmp -s "$work/ref.next" "$work/ref.ppm"; local same=$?; mv "$work/ref.next" "$work/ref.ppm"
+      [ "$same" -eq 0 ]; }
+}
+(cd "$work/reference" && exec stlview >/dev/null) &
+stlview_pid=$!
+touch "$work/ref.ppm"
+poll 300 reference_shown || fail "stlview showed no frame of the key"
+"$close_window" Test 10 || fail "stlview's window of the key did not close"
+wait "$stlview_pid" || fail "stlview showing the key ended with $?"
+stlview_pid=
+
+# ---- gio launch, as a file manager opens a model with the entry
+tmp=$work/tmp
+mkdir -p "$tmp"
+summary_lines=("此模型共有:32012個三角網格" "邊界盒的中心為( -3.1 , 0 , 0 )")
+prompt="請按任意鍵關閉此視窗…"
+
+# find_terminal RES: finds the terminal whose environment names this launch's
+# resource file RES, and sets terminal_pid and terminal_window; its log (the
+# resource file turns logging on) is the only reading of what it shows.
+terminal_pid= terminal_window= log=
+find_terminal() {
+  local w p
+  for w in $(xdotool search --classname xterm 2>/dev/null); do
+    p=$(xdotool getwindowpid "$w" 2>/dev/null) || continue
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -xF "XENVIRONMENT=$1" >/dev/null; then
+      terminal_pid=$p terminal_window=$w
+      return 0
+    fi
+  done
+  return 1
+}
+
+# launch NAME MODEL: gio launch of the entry on MODEL, in UTF-8, its
+# temporary folder under $tmp; sets terminal_pid, terminal_window and log.
+launch() {
+  local res=$work/$1.res
+  log=$work/$1.log
+  printf 'XTerm*logging: true\nXTerm*logFile: %s\n' "$log" >"$res"
+  terminal_pid=
+  LC_ALL=C.UTF-8 TMPDIR="$tmp" XENVIRONMENT="$res" gio launch "$entry" "$2" ||
+    { fail "$1: gio launch failed"; return 1; }
+  poll 100 find_terminal "$res" || { fail "$1: no terminal came up"; return 1; }
+  local child
+  poll 100 eval 'child=$(pgrep -P "$terminal_pid")' ||
+    { fail "$1: the terminal runs nothing"; return 1; }
+  local command
+  command=$(tr '\0' ' ' <"/proc/$child/cmdline" 2>/dev/null || true)
+  [ "$command" = "stlview-open --hold $2 " ] ||
+    fail "$1: the terminal runs '$command', not 'stlview-open --hold $2'"
+}
+
+# The last process down the terminal's line of children, once it is asleep
+# in a read of the terminal or a wait for one (read(2) and the poll family,
+# by this machine's numbers; only asleep where they are not known here).
+case $(uname -m) in
+  x86_64) key_waits=" 0 7 23 270 271 " ;;
+  aarch64) key_waits=" 63 72 73 " ;;
+  *) key_waits= ;;
+esac
+waits_for_key() {
+  local p=$terminal_pid c
+  while c=$(pgrep -P "$p" | head -n 1) && [ -n "$c" ]; do p=$c; done
+  [ "$p" != "$terminal_pid" ] && [ "$(cut -d' ' -f3 "/proc/$p/stat" 2>/dev/null)" = S ] ||
+    return 1
+  [ -z "$key_waits" ] || [[ $key_waits == *" $(cut -d' ' -f1 "/proc/$p/syscall") "* ]]
+}
+in_log() { grep -F -- "$1" "$log" >/dev/null 2>&1; }
+ended() {
+  poll 100 gone "$terminal_pid" || fail "$1: the terminal did not end"
+  [ -z "$(ls -A "$tmp")" ] || fail "$1: left behind in the temporary folder: $(ls -A "$tmp")"
+  rm -rf "${tmp:?}"/*
+}
+stamp() { stat -c '%s %Y %y' "$1"; sha256sum <"$1"; }
+shows_reference() { picture "$work/shown.ppm" && cmp -s "$work/shown.ppm" "$work/ref.ppm"; }
+
+# show NAME MODEL: the entry shows MODEL as stlview shows the key, and closing
+# its window ends everything.
+show() {
+  local before
+  before=$(stamp "$2")
+  launch "$1" "$2" || return 0
+  if poll 300 shows_reference; then
+    ls "$tmp"/*/key_binary.stl >/dev/null 2>&1 ||
+      fail "$1: no key_binary.stl in a folder of its own under TMPDIR while shown"
+  else
+    local kept
+    kept=$(mktemp /tmp/stlview-desktop-XXXXXX.ppm)
+    cp "$work/shown.ppm" "$kept" 2>/dev/null || true
+    fail "$1: the window never showed the key's picture (the last one shown: $kept)"
+  fi
+  "$close_window" Test 10 || fail "$1: the window did not close"
+  ended "$1"
+  local line
+  for line in "${summary_lines[@]}"; do
+    in_log "$line" || fail "$1: the terminal did not show '$line': $(cat "$log")"
+  done
+  [ "$(stamp "$2")" = "$before" ] || fail "$1: the model changed"
+}
+
+# fails NAME MODEL: the report and one prompt stay until a key, then all ends.
+fails() {
+  launch "$1" "$2" || return 0
+  poll 100 in_log "$prompt" || fail "$1: no key prompt: $(cat "$log" 2>/dev/null)"
+  in_log "匯入模型失敗!!" || fail "$1: no import-failure report: $(cat "$log")"
+  poll 100 waits_for_key || fail "$1: nothing waits for a key on the terminal"
+  xdotool windowfocus "$terminal_window" key space
+  ended "$1"
+  [ "$(grep -cF -- "$prompt" "$log")" -eq 1 ] || fail "$1: the prompt came more than once"
+}
+
+show binary "$binary"
+show ascii "$ascii"
+fails broken "$broken"
+fails not-stl "$not_stl"
+
+[ "$failed" -eq 0 ] && echo "desktop entry: valid, the default for model/stl, and gio launch" \
+  "shows a binary and an ASCII model and holds two failures until a key: as expected"
+exit "$failed"

@@ -1,7 +1,10 @@
-// The load and first-frame benchmark. Usage: stlview_bench DIR [REPS [ONLY]]
+// The load and first-frame benchmark. Usage:
+//   stlview_bench DIR [REPS [ONLY [STATE]]]
 // DIR receives the generated meshes (kept there for later runs); every
 // figure is the median of REPS runs (default 7; 5 for 10M facets). ONLY
 // limits the run to the inputs whose label contains it ("binary", "1M").
+// STATE is the state of free memory that the runs which allocate much meet
+// (prime_memory: small, huge, idle; none).
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +36,16 @@ struct SInput {
   std::string path;
   std::int32_t facets;
   bool ascii;
+  bool primed;  // the load meets the memory state (PrimeMemory)
 };
 
 std::vector<SInput> MakeInputs(const std::string& dir) {
   const std::vector<SInput> inputs = {
-      {"binary 100k", dir + "/sphere-100k.stl", 100000, false},
-      {"binary 1M", dir + "/sphere-1m.stl", 1000000, false},
-      {"binary 10M", dir + "/sphere-10m.stl", 10000000, false},
-      {"ascii 100k", dir + "/sphere-100k-ascii.stl", 100000, true},
-      {"ascii 1M", dir + "/sphere-1m-ascii.stl", 1000000, true},
+      {"binary 100k", dir + "/sphere-100k.stl", 100000, false, false},
+      {"binary 1M", dir + "/sphere-1m.stl", 1000000, false, false},
+      {"binary 10M", dir + "/sphere-10m.stl", 10000000, false, true},
+      {"ascii 100k", dir + "/sphere-100k-ascii.stl", 100000, true, false},
+      {"ascii 1M", dir + "/sphere-1m-ascii.stl", 1000000, true, true},
   };
   for (const SInput& in : inputs) {
     if (FileSize(in.path) > 0) continue;
@@ -68,6 +72,13 @@ bool LoaderReads(const SInput& in) {
 void LoadIntoStore(const SInput& in) {
   SMeshStore.triangles = LoadBinarySTL(in.path.c_str(), &SMeshStore.triangleCount);
   if (!SMeshStore.triangles) std::_Exit(1);
+}
+
+// The plain loads that LoadBinarySTL is held against (harness.h), primed as
+// the reader's own row.
+double FloorLoadMs(const SInput& in, bool withNormal, int reps) {
+  return MedianMs(reps, PrimeMemory,
+                  [&] { return FloorBinaryLoad(in.path, in.facets, withNormal); });
 }
 
 #ifdef STLVIEW_BENCH_PEER
@@ -130,7 +141,8 @@ void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
   const double hugeFloorMs =
       MedianMs(reps, Nothing, [&] { return ReadWholeFile(in.path, true) == size; });
   const double peerMs = PeerMs(in, reps);
-  const double loadMs = MedianMs(reps, Nothing, [&] { return LoaderReads(in); });
+  const double loadMs =
+      MedianMs(reps, in.primed ? PrimeMemory : Nothing, [&] { return LoaderReads(in); });
   rows.push_back({"read(2) floor", in.label, in.facets, size, floorMs, floorMs, peerMs});
   rows.push_back({"read(2) into huge pages", in.label, in.facets, size, hugeFloorMs, floorMs,
                   peerMs});
@@ -138,6 +150,12 @@ void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
   rows.push_back({in.ascii ? "LoadAsciiSTL" : "LoadBinarySTL", in.label, in.facets, size, loadMs,
                   floorMs, peerMs});
   if (in.ascii) return;
+  if (in.primed) {
+    rows.push_back({"floor: plain load, float normals", in.label, in.facets, size,
+                    FloorLoadMs(in, true, reps), floorMs, peerMs});
+    rows.push_back({"floor: records copied as stored", in.label, in.facets, size,
+                    FloorLoadMs(in, false, reps), floorMs, peerMs});
+  }
 
   const std::int64_t arrayBytes = std::int64_t(in.facets) * std::int64_t(sizeof(STriangle));
   const double summaryMs = MedianMs(reps, [&] { LoadIntoStore(in); }, [] {
@@ -150,44 +168,58 @@ void MeasureInput(const SInput& in, int reps, std::vector<SRow>& rows) {
   const std::int64_t flatBytes = std::int64_t(in.facets) * 72;
   rows.push_back({"BuildMeshBuffers + glFinish", in.label, in.facets, flatBytes,
                   BuildMeshBuffersMs(in.path, reps), NAN, NAN});
-  rows.push_back({"  fill: FillMeshArrays", in.label, in.facets, flatBytes,
+  rows.push_back({"  fill: both flat arrays", in.label, in.facets, flatBytes,
                   FillMeshArraysMs(in.path, reps), NAN, NAN});
-  rows.push_back({"  upload: UploadMeshArrays + glFinish", in.label, in.facets, flatBytes,
+  rows.push_back({"  upload: both arrays + glFinish", in.label, in.facets, flatBytes,
                   UploadMeshArraysMs(in.path, reps), NAN, NAN});
   if (in.facets >= 10000000) MeasureUploadFloor(in, reps, rows);
 }
 
 // What each viewer showed, for the memory lines and the ratios.
 struct SViewerRuns {
-  SProgramRun small;    // 1k facets: the process's fixed cost
-  SProgramRun large;    // 1M facets
-  SProgramRun huge;     // 10M facets, where that input was written
+  SProgramRun small;      // 1k facets: the process's fixed cost
+  SProgramRun large;      // 1M facets
+  SProgramRun huge;       // 10M facets, where that input was written
   SProgramRun peerLarge;  // f3d at 1M, where f3d is installed
   SProgramRun peerHuge;   // f3d at 10M
+  SProgramRun fstlLarge;  // fstl at 1M (memory only), where fstl is installed
+  SProgramRun fstlHuge;   // fstl at 10M
 };
+
+const SProgramRun kNoRun = {NAN, NAN, NAN};
+
+bool Installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Debian's f3d, a VTK viewer, as the peer for the first frame: the same
 // window size and a black background, so that its first frame too is the
 // first time the window's centre is lit.
 std::vector<std::string> PeerViewer() {
-  if (std::system("command -v f3d >/dev/null 2>&1") != 0) return {};
+  if (!Installed("f3d")) return {};
   return {"f3d", "--dry-run", "--resolution", "800,600", "--bg-color", "0,0,0", "key_binary.stl"};
 }
 
-// Both viewers from start to first frame on one model; the peer's time is
-// the stlview row's peer.
+// Both viewers from start to first frame on one model, primed; the peer's
+// time is the stlview row's peer.
 void MeasureStart(const std::string& label, const std::string& model, std::int32_t facets,
                   int reps, SProgramRun& ours, SProgramRun& peer, std::vector<SRow>& rows) {
-  const SProgramRun none = {NAN, NAN};
   const std::vector<std::string> peerViewer = PeerViewer();
-  ours = RunProgram({STLVIEW_PATH}, model, reps);
-  peer = peerViewer.empty() ? none : RunProgram(peerViewer, model, reps);
+  ours = RunProgram({STLVIEW_PATH}, model, reps, true);
+  peer = peerViewer.empty() ? kNoRun : RunProgram(peerViewer, model, reps, true);
   rows.push_back({"stlview start to first frame", label, facets, FileSize(model), ours.firstFrameMs,
                   NAN, peer.firstFrameMs});
   if (!peerViewer.empty()) {
     rows.push_back({"f3d start to first frame", label, facets, FileSize(model), peer.firstFrameMs,
                     NAN, peer.firstFrameMs});
   }
+}
+
+// Debian's fstl, for its memory: it draws over a grey gradient, so its first
+// frame is not told from the screen; it is read once it has settled.
+SProgramRun FstlRun(const std::string& model, int reps) {
+  if (!Installed("fstl")) return kNoRun;
+  return RunProgram({"fstl", "key_binary.stl"}, model, reps, true, false);
 }
 
 // The first frame in process and in the program, for the sample model and
@@ -206,12 +238,14 @@ SViewerRuns MeasureViewer(const std::string& dir, int reps, std::vector<SRow>& r
                   sampleFacets * triangleBytes, FirstFrameInProcessMs(sample, reps), NAN, NAN});
   rows.push_back({"InitScene + Display + glFinish", "binary 1M", 1000000,
                   1000000 * triangleBytes, FirstFrameInProcessMs(large, reps), NAN, NAN});
-  SViewerRuns runs = {};
-  runs.huge = runs.peerLarge = runs.peerHuge = {NAN, NAN};
+  SViewerRuns runs = {kNoRun, kNoRun, kNoRun, kNoRun, kNoRun, kNoRun, kNoRun};
   MeasureStart("binary 1M", large, 1000000, reps, runs.large, runs.peerLarge, rows);
+  runs.fstlLarge = FstlRun(large, reps);
   const std::string huge = dir + "/sphere-10m.stl";
   if (FileSize(huge) > 0) {
-    MeasureStart("binary 10M", huge, 10000000, std::min(reps, 5), runs.huge, runs.peerHuge, rows);
+    const int hugeReps = std::min(reps, 5);
+    MeasureStart("binary 10M", huge, 10000000, hugeReps, runs.huge, runs.peerHuge, rows);
+    runs.fstlHuge = FstlRun(huge, hugeReps);
   }
   runs.small = RunProgram({STLVIEW_PATH}, small, reps);
   return runs;
@@ -219,25 +253,31 @@ SViewerRuns MeasureViewer(const std::string& dir, int reps, std::vector<SRow>& r
 
 void PrintRatios(const SViewerRuns& runs) {
   if (std::isnan(runs.peerLarge.firstFrameMs)) return;
-  std::printf("\nstart to first frame, stlview / f3d: 1M facets %.2f", 
+  std::printf("\nstart to first frame, stlview / f3d: 1M facets %.2f",
               runs.large.firstFrameMs / runs.peerLarge.firstFrameMs);
   if (!std::isnan(runs.peerHuge.firstFrameMs)) {
     std::printf(", 10M facets %.2f", runs.huge.firstFrameMs / runs.peerHuge.firstFrameMs);
   }
-  std::printf(" (f3d's peak RSS: %.1f MiB at 1M, %.1f MiB at 10M)\n", runs.peerLarge.peakRssMb,
-              runs.peerHuge.peakRssMb);
+  std::printf("\n");
 }
 
-// Kept by design: the triangles, the two flat arrays and the driver's copy
-// of them, 48 + 36 + 36 + 72 bytes a facet.
+// Kept by design: the driver's copy of the two flat arrays, 72 bytes a facet;
+// the triangles and the flat arrays themselves (48 + 72) only until the
+// upload, so the peak holds them all, 192 bytes a facet.
 void PrintGrowth(const char* label, double facets, const SProgramRun& run,
                  const SProgramRun& fixed) {
   const double byDesignMb = facets * 192 / (1 << 20);
   const double grownMb = run.peakRssMb - fixed.peakRssMb;
-  std::printf("%s: peak %.1f MiB, growth %.1f MiB = %.1f bytes/facet; kept by design 192 "
+  std::printf("%s: peak %.1f MiB, growth %.1f MiB = %.1f bytes/facet; at most 192 "
               "bytes/facet (%.1f MiB): %+.1f %% (%+.1f MiB)\n",
               label, run.peakRssMb, grownMb, grownMb * (1 << 20) / facets, byDesignMb,
               100 * (grownMb / byDesignMb - 1), grownMb - byDesignMb);
+}
+
+void PrintViewerMemory(const char* viewer, const SProgramRun& large, const SProgramRun& huge) {
+  std::printf("  %-8s 1M: peak %7.1f  idle %7.1f   10M: peak %7.1f  idle %7.1f  (idle/peak %.2f)\n",
+              viewer, large.peakRssMb, large.idleRssMb, huge.peakRssMb, huge.idleRssMb,
+              huge.idleRssMb / huge.peakRssMb);
 }
 
 void PrintMemory(const SViewerRuns& runs, int reps) {
@@ -245,26 +285,36 @@ void PrintMemory(const SViewerRuns& runs, int reps) {
               "facets (fixed cost)\n",
               reps, runs.small.peakRssMb);
   PrintGrowth("1M facets", 1e6, runs.large, runs.small);
-  if (std::isnan(runs.huge.peakRssMb)) return;
-  PrintGrowth("10M facets", 1e7, runs.huge, runs.small);
-  // What each facet adds once the mesh is large: the driver's working memory
-  // for drawing, which stops growing with the mesh, is left out.
-  const double perFacet = (runs.huge.peakRssMb - runs.large.peakRssMb) * (1 << 20) / 9e6;
-  std::printf("each facet from 1M to 10M: %.1f bytes (%+.1f %% against 192)\n", perFacet,
-              100 * (perFacet / 192 - 1));
+  if (!std::isnan(runs.huge.peakRssMb)) {
+    PrintGrowth("10M facets", 1e7, runs.huge, runs.small);
+    // What each facet adds once the mesh is large: the driver's working
+    // memory for drawing, which stops growing with the mesh, is left out.
+    const double perFacet = (runs.huge.peakRssMb - runs.large.peakRssMb) * (1 << 20) / 9e6;
+    std::printf("each facet from 1M to 10M: %.1f bytes (%+.1f %% against 192)\n", perFacet,
+                100 * (perFacet / 192 - 1));
+  }
+  std::printf("RSS (MiB), peak (VmHWM) and idle (VmRSS), a second without processor use after "
+              "the first frame (fstl: after its start):\n");
+  PrintViewerMemory("stlview", runs.large, runs.huge);
+  PrintViewerMemory("f3d", runs.peerLarge, runs.peerHuge);
+  PrintViewerMemory("fstl", runs.fstlLarge, runs.fstlHuge);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DIR [REPS [ONLY]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR [REPS [ONLY [STATE]]]\n", argv[0]);
     return 2;
   }
   const int reps = argc > 2 ? std::atoi(argv[2]) : 7;
   const std::string only = argc > 3 ? argv[3] : "";
+  const std::string state = argc > 4 ? argv[4] : "none";
+  if (state != "none") SetMemoryState(state);
+  const std::vector<SInput> inputs = MakeInputs(argv[1]);
+  std::printf("free memory before each large run: %s\n", state.c_str());
   std::vector<SRow> rows;
-  for (const SInput& in : MakeInputs(argv[1])) {
+  for (const SInput& in : inputs) {
     if (in.label.find(only) == std::string::npos) continue;
     MeasureInput(in, in.facets >= 10000000 ? std::min(reps, 5) : reps, rows);
     std::fprintf(stderr, "measured %s\n", in.label.c_str());

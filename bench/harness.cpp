@@ -9,9 +9,31 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
-#include "platform.h"
+#include <sys/mman.h>
+
+#include <cstring>
+
+#include "stl.h"
+
+namespace {
+
+std::string memoryState;
+
+}  // namespace
+
+void SetMemoryState(const std::string& state) { memoryState = state; }
+
+const std::string& MemoryState() { return memoryState; }
+
+void PrimeMemory() {
+  if (memoryState.empty()) return;
+  const std::string command = std::string(PRIME_MEMORY_PATH) + " " + memoryState;
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "priming failed: %s\n", command.c_str());
+}
 
 double TimeInChild(const std::function<void()>& prepare, const std::function<bool()>& timed) {
   int fds[2];
@@ -69,7 +91,7 @@ std::int64_t ReadWholeFile(const std::string& path, bool hugePages) {
   }
   const std::size_t size = static_cast<std::size_t>(info.st_size);
   std::unique_ptr<char[]> data(new char[size]);
-  if (hugePages) AdviseHugePages(data.get(), size);
+  if (hugePages) AskForHugePages(data.get(), size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = read(fd, data.get() + done, size - done);
@@ -78,6 +100,75 @@ std::int64_t ReadWholeFile(const std::string& path, bool hugePages) {
   }
   close(fd);
   return done == size ? std::int64_t(done) : -1;
+}
+
+namespace {
+
+void AdviseWholeUnits(void* block, std::size_t bytes, std::uintptr_t unit, int advice) {
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t begin = (start + unit - 1) & ~(unit - 1);
+  const std::uintptr_t end = (start + bytes) & ~(unit - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+}  // namespace
+
+void AskForHugePages(void* block, std::size_t bytes) {
+  AdviseWholeUnits(block, bytes, std::uintptr_t(2) << 20, MADV_HUGEPAGE);
+}
+
+void PopulatePages(void* block, std::size_t bytes) {
+  AdviseWholeUnits(block, bytes, 4096, MADV_POPULATE_WRITE);
+}
+
+namespace {
+
+// Where the floor's triangles go, so that the compiler keeps them.
+STriangle* volatile floorSink;
+
+SVector3 FloatsAt(const char* bytes) {
+  SVector3 v;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+void CopyWithFloatNormal(const char* record, STriangle& t) {
+  t.vertex1 = FloatsAt(record + 12);
+  t.vertex2 = FloatsAt(record + 24);
+  t.vertex3 = FloatsAt(record + 36);
+  const SVector3 a = t.vertex1, b = t.vertex2, c = t.vertex3;
+  const SVector3 u = {b.x - a.x, b.y - a.y, b.z - a.z}, w = {c.x - a.x, c.y - a.y, c.z - a.z};
+  const SVector3 n = {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  t.normal = length > 0 ? SVector3{n.x / length, n.y / length, n.z / length} : n;
+}
+
+}  // namespace
+
+bool FloorBinaryLoad(const std::string& path, std::int32_t count, bool withNormal) {
+  constexpr std::size_t kRecords = 20972;  // 1 MiB of 50-byte records
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const auto n = static_cast<std::size_t>(count);
+  STriangle* tris = new STriangle[n];
+  PopulatePages(tris, n * sizeof(STriangle));
+  std::unique_ptr<char[]> block(new char[kRecords * 50]);
+  std::size_t done = 0;
+  bool ok = lseek(fd, 84, SEEK_SET) == 84;
+  while (ok && done < n) {
+    const std::size_t want = std::min(kRecords, n - done) * 50;
+    ok = read(fd, block.get(), want) == static_cast<ssize_t>(want);
+    for (std::size_t i = 0; ok && i < want / 50; ++i, ++done) {
+      if (withNormal) {
+        CopyWithFloatNormal(block.get() + 50 * i, tris[done]);
+      } else {
+        std::memcpy(&tris[done], block.get() + 50 * i, sizeof(STriangle));
+      }
+    }
+  }
+  close(fd);
+  floorSink = tris;
+  return ok;
 }
 
 namespace {

@@ -9,12 +9,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "harness.h"
 
 extern char** environ;
 
@@ -33,14 +38,48 @@ bool CentreIsLit(Display* dpy) {
   return lit;
 }
 
-double PeakRssMb(pid_t pid) {
+// A figure of /proc/PID/status in MiB, such as "VmHWM:".
+double StatusMb(pid_t pid, const std::string& name) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string key;
   while (status >> key) {
     double kb = 0;
-    if (key == "VmHWM:" && status >> kb) return kb / 1024.0;
+    if (key == name && status >> kb) return kb / 1024.0;
   }
   return NAN;
+}
+
+// The processor time the process has used, all its threads, in clock ticks.
+long long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The fields after the command's closing parenthesis; utime and stime are
+  // the 12th and 13th of them.
+  std::istringstream rest(line.substr(line.rfind(')') + 1));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 1; i <= 13 && rest >> field; ++i) {
+    if (i == 12) utime = std::atoll(field.c_str());
+    if (i == 13) stime = std::atoll(field.c_str());
+  }
+  return utime + stime;
+}
+
+// Waits until the process has used no processor time for a whole second,
+// then reads its memory.
+void ReadSettledMemory(pid_t pid, Clock::time_point giveUp, SProgramRun& run) {
+  long long ticks = CpuTicks(pid);
+  int quiet = 0;
+  while (quiet < 4 && Clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const long long now = CpuTicks(pid);
+    quiet = now == ticks ? quiet + 1 : 0;
+    ticks = now;
+  }
+  if (quiet < 4) return;
+  run.peakRssMb = StatusMb(pid, "VmHWM:");
+  run.idleRssMb = StatusMb(pid, "VmRSS:");
 }
 
 // Starts command in dir; its output goes nowhere.
@@ -58,20 +97,22 @@ pid_t StartInDir(const std::vector<std::string>& command, const std::string& dir
   return pid;
 }
 
-// The peak is read once the first frame is shown; then the program is ended.
+// The memory is read once the program has settled; then it is ended.
 SProgramRun RunOnce(Display* dpy, const std::vector<std::string>& command,
-                    const std::string& dir) {
-  SProgramRun run = {NAN, NAN};
+                    const std::string& dir, bool framed) {
+  SProgramRun run = {NAN, NAN, NAN};
   const Clock::time_point start = Clock::now();
   const pid_t pid = StartInDir(command, dir);
   if (pid < 0) return run;
   const Clock::time_point giveUp = start + std::chrono::seconds(60);
-  while (Clock::now() < giveUp && !CentreIsLit(dpy)) {
+  while (framed && Clock::now() < giveUp && !CentreIsLit(dpy)) {
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  if (CentreIsLit(dpy)) {
-    run.firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    run.peakRssMb = PeakRssMb(pid);
+  if (!framed || CentreIsLit(dpy)) {
+    if (framed) {
+      run.firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    ReadSettledMemory(pid, giveUp, run);
   }
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
@@ -94,24 +135,26 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-SProgramRun RunProgram(const std::vector<std::string>& command, const std::string& model,
-                       int reps) {
+SProgramRun RunProgram(const std::vector<std::string>& command, const std::string& model, int reps,
+                       bool primed, bool framed) {
   Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return {NAN, NAN};
+  if (!dpy) return {NAN, NAN, NAN};
   char dirName[] = "/tmp/stlview-bench-XXXXXX";
-  std::vector<double> ms, mb;
+  std::vector<double> ms, peak, idle;
   if (mkdtemp(dirName)) {
     const std::string link = std::string(dirName) + "/key_binary.stl";
     if (symlink(model.c_str(), link.c_str()) == 0) {
       for (int i = 0; i < reps; ++i) {
-        const SProgramRun run = RunOnce(dpy, command, dirName);
+        if (primed) PrimeMemory();
+        const SProgramRun run = RunOnce(dpy, command, dirName, framed);
         ms.push_back(run.firstFrameMs);
-        mb.push_back(run.peakRssMb);
+        peak.push_back(run.peakRssMb);
+        idle.push_back(run.idleRssMb);
       }
       unlink(link.c_str());
     }
     rmdir(dirName);
   }
   XCloseDisplay(dpy);
-  return {Median(ms), Median(mb)};
+  return {Median(ms), Median(peak), Median(idle)};
 }

@@ -8,8 +8,16 @@
 // PATH) in a folder whose key_binary.stl is model, ended once its first frame
 // is on screen: the first time the screen at the centre of an 800 x 600
 // window at the top left is not black.
+// Both memory figures are read once the program has settled after its first
+// frame: a whole second without using the processor, the window open.
 struct SProgramRun {
   double firstFrameMs;  // from the start of the process to the first frame
-  double peakRssMb;     // VmHWM once the first frame is shown
+  double peakRssMb;     // VmHWM, settled
+  double idleRssMb;     // VmRSS, settled
 };
-SProgramRun RunProgram(const std::vector<std::string>& command, const std::string& model, int reps);
+// Medians of reps runs; with primed, the priming tool runs before each start
+// (harness.h). Where the viewer's first frame cannot be told from its pixels
+// (framed false: a viewer whose background is not black), only its memory is
+// read, once it has settled after its start.
+SProgramRun RunProgram(const std::vector<std::string>& command, const std::string& model, int reps,
+                       bool primed = false, bool framed = true);

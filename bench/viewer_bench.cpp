@@ -10,7 +10,6 @@
 #include "harness.h"
 #include "mesh_arrays.h"
 #include "mesh_store.h"
-#include "platform.h"
 #include "stl.h"
 #include "summary.h"
 #include "viewer.h"
@@ -43,7 +42,7 @@ char* WrittenBlock(std::int64_t bytes, ESource source) {
   char* raw = new char[size + 128];
   char* block = raw + (64 - reinterpret_cast<std::uintptr_t>(raw) % 64);
   if (source == ESource::kMisaligned) block += 4;
-  if (source != ESource::kSmallPages) AdviseHugePages(raw, size + 128);
+  if (source != ESource::kSmallPages) AskForHugePages(raw, size + 128);
   std::memset(block, 1, size);
   return block;
 }
@@ -73,7 +72,9 @@ double BuildMeshBuffersMs(const std::string& model, int reps) {
 
 double FillMeshArraysMs(const std::string& model, int reps) {
   return MedianMs(reps, [&] { LoadAndOpenWindow(model); }, [] {
-    FillMeshArrays();
+    AllocateMeshArrays();
+    FillVertexArray();
+    FillNormalArray();
     return true;
   });
 }
@@ -81,9 +82,12 @@ double FillMeshArraysMs(const std::string& model, int reps) {
 double UploadMeshArraysMs(const std::string& model, int reps) {
   return MedianMs(reps, [&] {
         LoadAndOpenWindow(model);
-        FillMeshArrays();
+        AllocateMeshArrays();
+        FillVertexArray();
+        FillNormalArray();
       }, [] {
-        UploadMeshArrays();
+        UploadVertexArray();
+        UploadNormalArray();
         glFinish();
         return true;
       });

@@ -11,8 +11,8 @@ double FirstFrameInProcessMs(const std::string& model, int reps);
 // BuildMeshBuffers alone (flattening and upload) and glFinish, likewise.
 double BuildMeshBuffersMs(const std::string& model, int reps);
 
-// Its two halves, likewise: the flat arrays allocated and filled; then, with
-// the arrays already filled, their upload and glFinish.
+// Its steps, likewise, apart: the flat arrays allocated and both filled;
+// then, with the arrays already filled, both uploads and glFinish.
 double FillMeshArraysMs(const std::string& model, int reps);
 double UploadMeshArraysMs(const std::string& model, int reps);
 

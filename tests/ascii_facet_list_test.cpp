@@ -37,7 +37,8 @@ TEST(TriangleListTest, KeepsFileOrderAcrossChunksIntoOneArray) {
   }
 }
 
-// Only a list that outgrows its small first chunk takes huge pages.
+// Only a list that outgrows its small first chunk takes 6 MiB chunks, each
+// from a 2 MiB (huge-page) boundary.
 TEST(TriangleListTest, ChunksAfterTheFirstStartOnHugePages) {
   STriangleList triLst;
   for (std::size_t i = 0; i <= kFirstChunkSize + kChunkSize; ++i) {

@@ -206,7 +206,7 @@ TEST_F(BuildMeshBuffersDeathTest, EndsWithTheMemoryLineAndStatusZeroWhenAnArrayC
 }
 
 // What the child of the driver's case writes after the memory line, from an
-// exit handler: that the line is the driver's and not FillMeshArrays', which
+// exit handler: that the line is the driver's and not AllocateMeshArrays', which
 // would end before the normal array is had.
 void SayWhetherTheArraysWereHad() {
   if (SMeshStore.vertexArray && SMeshStore.normalArray) std::fputs("both arrays had\n", stdout);

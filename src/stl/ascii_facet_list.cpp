@@ -16,7 +16,7 @@ void GrowTriangleList(STriangleList& triLst) {
       static_cast<STriangle*>(::operator new(n * sizeof(STriangle), alignment)),
       SChunkRelease{alignment});
   std::uninitialized_default_construct_n(chunk.get(), n);  // writes nothing
-  if (!first) AdviseHugePages(chunk.get(), n * sizeof(STriangle));
+  PrefaultForWriting(chunk.get(), n * sizeof(STriangle));
   triLst.chunks.push_back(std::move(chunk));
   triLst.lastStart = triLst.capacity;
   triLst.capacity = std::min(triLst.capacity + n, kMaxCount);
@@ -24,10 +24,10 @@ void GrowTriangleList(STriangleList& triLst) {
 
 STriangle* TakeTriangleArray(STriangleList& triLst) {
   STriangle* result = new STriangle[triLst.size];
-  AdviseHugePages(result, triLst.size * sizeof(STriangle));
   std::size_t at = 0;
   for (auto& chunk : triLst.chunks) {
     const std::size_t n = std::min(at == 0 ? kFirstChunkSize : kChunkSize, triLst.size - at);
+    PrefaultForWriting(result + at, n * sizeof(STriangle));
     std::copy(chunk.get(), chunk.get() + n, result + at);
     chunk.reset();
     at += n;

@@ -1,10 +1,10 @@
 // triLst of the ASCII reader: the complete facets read so far, in file order,
 // in chunks, so that growing never moves what is already there.
 //
-// The first chunk is small and in ordinary memory: most files hold few
-// facets, and a chunk of huge pages would map and clear 6 MiB for each of
-// them. Every later chunk is three huge pages exactly and starts on one, so
-// that none of it is left to 4 KiB pages.
+// The first chunk is small: most files hold few facets, and a large one would
+// map and clear 6 MiB for each of them. Every later chunk is 6 MiB and starts
+// on a 2 MiB boundary, whole pages that are backed in one call as it is added
+// (platform.h).
 #pragma once
 
 #include <cstddef>
@@ -45,7 +45,9 @@ inline void AppendTriangle(STriangleList& triLst, const STriangle& tri) {
 }
 
 // The list moved into one new[] array of exactly its size (a size of at least
-// 1), leaving it empty. Each chunk is released as soon as it is copied: the
-// memory it gives back is then at hand for the pages of the array still to be
-// written, which is cheaper than memory the process has never touched.
+// 1), leaving it empty. Each chunk is released as soon as it is copied, and
+// the array's pages are backed a chunk's worth at a time, just before they
+// are written: the memory a chunk gives back is then at hand for them, which
+// is cheaper than memory the process has never touched, and the list and the
+// array are never both whole.
 STriangle* TakeTriangleArray(STriangleList& triLst);

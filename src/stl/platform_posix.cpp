@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -10,12 +11,18 @@ bool IsDirectory(const char* fileName) {
   return stat(fileName, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void AdviseHugePages(void* block, std::size_t bytes) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+void PrefaultForWriting(void* block, std::size_t bytes) {
+  // Whole pages only: the pages at either end may hold other blocks. Small
+  // pages even where the system hands out huge ones unasked (transparent huge
+  // pages "always"). Before Linux 5.14 the second call fails, and the pages
+  // are faulted in as they are written.
+  static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  const std::uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
+  if (end <= begin) return;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_NOHUGEPAGE);
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
 std::int64_t RegularFileSize(const char* fileName) {

@@ -13,9 +13,9 @@ bool IsDirectory(const char* fileName) {
   return _stat64(fileName, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
-// Windows grants large pages only to allocations made for them, with a
-// privilege users rarely hold; there is no advice for a block already had.
-void AdviseHugePages(void*, std::size_t) {}
+// Windows has no call that backs the pages of a block already had; they are
+// faulted in as they are written.
+void PrefaultForWriting(void*, std::size_t) {}
 
 std::int64_t RegularFileSize(const char* fileName) {
   struct _stat64 info;

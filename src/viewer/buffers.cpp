@@ -11,6 +11,7 @@
 #include "mesh_arrays.h"
 #include "memory.h"
 #include "mesh_store.h"
+#include "platform.h"
 #include "viewer.h"
 
 namespace {
@@ -38,58 +39,97 @@ void CopyVector(const SVector3& v, float* out) {
   out[2] = v.z;
 }
 
-// One pass, each destination written once and in order. The triangle is
-// copied into a local first: the arrays might alias it as far as the compiler
-// knows, and without the copy it reloads every float after every store
-// instead of moving four at a time.
-void Flatten(const STriangle* tris, std::int32_t count, float* vertices, float* normals) {
+// Each destination written once and in order. The triangle (or its normal)
+// is copied into a local first: the array might alias it as far as the
+// compiler knows, and without the copy it reloads every float after every
+// store instead of moving four at a time.
+void FlattenVertices(const STriangle* tris, std::int32_t count, float* vertices) {
   for (std::int32_t i = 0; i < count; ++i) {
     const STriangle tri = tris[i];
     float* vertex = vertices + 9 * static_cast<std::size_t>(i);
-    float* normal = normals + 9 * static_cast<std::size_t>(i);
     CopyVector(tri.vertex1, vertex);
     CopyVector(tri.vertex2, vertex + 3);
     CopyVector(tri.vertex3, vertex + 6);
-    CopyVector(tri.normal, normal);
-    CopyVector(tri.normal, normal + 3);
-    CopyVector(tri.normal, normal + 6);
   }
 }
 
+void FlattenNormals(const STriangle* tris, std::int32_t count, float* normals) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    const SVector3 n = tris[i].normal;
+    float* normal = normals + 9 * static_cast<std::size_t>(i);
+    CopyVector(n, normal);
+    CopyVector(n, normal + 3);
+    CopyVector(n, normal + 6);
+  }
+}
+
+std::size_t FlatBytes() { return FlatFloats() * sizeof(float); }
+
 }  // namespace
 
-// The arrays stay on small pages, unlike the readers' triangles: on a machine
-// that hands free memory back to its host, huge pages for them gained nothing
-// from one run to the next and cost seconds at 10M facets when the program
-// starts on a quiet machine, since every 2 MiB comes back from the host.
-void FillMeshArrays() {
+void AllocateMeshArrays() {
   try {
     SMeshStore.vertexArray = new float[FlatFloats()];
     SMeshStore.normalArray = new float[FlatFloats()];
   } catch (const std::bad_alloc&) {
     QuitViewer(kMsgOutOfMemory);
   }
-  PrefaultForWriting(SMeshStore.vertexArray, FlatFloats() * sizeof(float));
-  PrefaultForWriting(SMeshStore.normalArray, FlatFloats() * sizeof(float));
-  Flatten(SMeshStore.triangles, SMeshStore.triangleCount, SMeshStore.vertexArray,
-          SMeshStore.normalArray);
 }
 
-void UploadMeshArrays() {
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(FlatFloats() * sizeof(float));
+// The arrays' pages are backed in one call, as the readers' triangles are
+// (platform.h has the figures of that choice).
+void FillVertexArray() {
+  PrefaultForWriting(SMeshStore.vertexArray, FlatBytes());
+  FlattenVertices(SMeshStore.triangles, SMeshStore.triangleCount, SMeshStore.vertexArray);
+}
+
+void FillNormalArray() {
+  PrefaultForWriting(SMeshStore.normalArray, FlatBytes());
+  FlattenNormals(SMeshStore.triangles, SMeshStore.triangleCount, SMeshStore.normalArray);
+}
+
+// glBufferData has copied an array by the time it returns, as GL requires,
+// and nothing reads the array again: the frames draw from the buffers. The
+// vertex array's pages go back to the system at once, so that the normal
+// array can have them.
+void UploadVertexArray() {
   glGenBuffers(2, SMeshStore.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, SMeshStore.vbo[0]);
-  glBufferData(GL_ARRAY_BUFFER, bytes, SMeshStore.vertexArray, GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(FlatBytes()), SMeshStore.vertexArray,
+               GL_STATIC_DRAW);
+  GiveBackPages(SMeshStore.vertexArray, FlatBytes());
+}
+
+void UploadNormalArray() {
   glBindBuffer(GL_ARRAY_BUFFER, SMeshStore.vbo[1]);
-  glBufferData(GL_ARRAY_BUFFER, bytes, SMeshStore.normalArray, GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(FlatBytes()), SMeshStore.normalArray,
+               GL_STATIC_DRAW);
   // A driver that cannot store the arrays says so only through its error
   // flag, and leaves buffers that draw nothing: a window that stays black.
   // One query covers both uploads; any other error changes nothing.
   if (glGetError() == GL_OUT_OF_MEMORY) QuitViewer(kMsgOutOfMemory);
 }
 
+// Each flat array is filled just before its upload, and the vertex array is
+// given back right after its own, so that the two are never both resident
+// beside the driver's copies: 36 bytes a facet less at the peak (1556 MiB
+// against 1899 at 10M facets, 217 against 251 at 1M). The rest goes back
+// after the first frame (GiveBackDrawnMesh).
 void BuildMeshBuffers() {
   if (!HasBufferObjects()) QuitViewer(kMsgNoBufferObjects);
-  FillMeshArrays();
-  UploadMeshArrays();
+  AllocateMeshArrays();
+  FillVertexArray();
+  UploadVertexArray();
+  FillNormalArray();
+  UploadNormalArray();
+}
+
+// Handing back 1.2 GB of pages (10M facets) takes the system 110-140 ms, and
+// before the first frame it cost that frame 150-350 ms; after it, nobody
+// waits for it. The summary and the normals' fill have read the triangles
+// before; all three arrays stay allocated and owned by the store.
+void GiveBackDrawnMesh() {
+  GiveBackPages(SMeshStore.normalArray, FlatBytes());
+  GiveBackPages(SMeshStore.triangles,
+                static_cast<std::size_t>(SMeshStore.triangleCount) * sizeof(STriangle));
 }

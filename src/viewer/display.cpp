@@ -47,4 +47,9 @@ void Display() {
   PlaceLight();
   DrawMesh();
   glutSwapBuffers();
+  // Once the first frame is on the screen, the arrays nothing reads again go
+  // back to the system, where the wait for them keeps nobody from the picture.
+  static bool drawnBefore = false;
+  if (!drawnBefore) GiveBackDrawnMesh();
+  drawnBefore = true;
 }

@@ -12,7 +12,12 @@
 // nothing.
 void KeepFreedMemory();
 
-// Has the system back the pages of a fresh block that is about to be written
-// front to back, in one call instead of one fault a page: 15 % off filling the
-// flat arrays. Where the platform has no such call, it does nothing.
-void PrefaultForWriting(void* block, std::size_t bytes);
+// The flat arrays' pages are backed as the readers' are: PrefaultForWriting
+// (platform.h), with the figures of that choice.
+
+// Hands the pages that lie wholly inside a block back to the system; the
+// pages at either end may hold other blocks and stay. The block stays
+// allocated: what it held is lost, and a later write gets fresh pages. For
+// arrays that nothing reads again, so that a window left open holds only
+// what it draws from. Where the platform has no such call, it does nothing.
+void GiveBackPages(void* block, std::size_t bytes);

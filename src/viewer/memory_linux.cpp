@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -14,13 +15,12 @@ void KeepFreedMemory() {
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
 }
 
-void PrefaultForWriting(void* block, std::size_t bytes) {
-  // Whole pages only: the pages at either end may hold other blocks. Before
-  // Linux 5.14 the call fails, and the pages are faulted in as they are
-  // written.
-  constexpr std::uintptr_t kPage = 4096;
+void GiveBackPages(void* block, std::size_t bytes) {
+  // Whole pages only: the pages at either end may hold other blocks. They go
+  // at once, huge ones too; a later read sees zeros.
+  static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
   const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }

@@ -34,11 +34,19 @@ void InitScene();
 
 // Flattens SMeshStore.triangles into vertexArray and normalArray (9 floats a
 // triangle each) and uploads them into the two array buffers named in vbo,
-// leaving vbo[1] bound. When the context has no buffer objects, or the arrays
-// cannot be allocated, here or by the driver, it says so on one console line
-// and ends the process with status 0. Needs the window's context current.
+// leaving vbo[1] bound; the vertex array's pages go back to the system once
+// it is uploaded (it stays allocated, its contents lost, as nothing reads it
+// again). When the context has no buffer objects, or the arrays cannot be
+// allocated, here or by the driver, it says so on one console line and ends
+// the process with status 0. Needs the window's context current.
 void BuildMeshBuffers();
 
-// Draws one frame, the whole mesh lit by the spot light, and swaps buffers.
-// Needs Reshape's camera and InitScene's state and buffers.
+// Draws one frame, the whole mesh lit by the spot light, and swaps buffers;
+// after the first, GiveBackDrawnMesh. Needs Reshape's camera and InitScene's
+// state and buffers.
 void Display();
+
+// Gives the pages of SMeshStore.normalArray and triangles back to the system,
+// as BuildMeshBuffers does the vertex array's: both stay allocated, their
+// contents lost. Nothing reads them once the buffers hold the mesh.
+void GiveBackDrawnMesh();

@@ -1,5 +1,0 @@
-#include "memory.h"
-
-void KeepFreedMemory() {}
-
-void PrefaultForWriting(void*, std::size_t) {}

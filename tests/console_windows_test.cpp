@@ -15,30 +15,10 @@
 #include <vector>
 
 #include "console_text.h"
-#include "test_platform.h"
+#include "console_windows_support.h"
 #include "test_support.h"
 
 namespace {
-
-// The characters on row y of the screen buffer, without the blanks after them.
-// A console that gives a wide character two cells marks the second; it is
-// left out.
-std::wstring Row(HANDLE buffer, SHORT y) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(buffer, &info)) return L"<no screen buffer>";
-  const SHORT width = info.dwSize.X;
-  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width));
-  SMALL_RECT area = {0, y, static_cast<SHORT>(width - 1), y};
-  if (!ReadConsoleOutputW(buffer, cells.data(), {width, 1}, {0, 0}, &area)) {
-    return L"<unreadable>";
-  }
-  std::wstring row;
-  for (const CHAR_INFO& cell : cells) {
-    if (!(cell.Attributes & COMMON_LVB_TRAILING_BYTE)) row += cell.Char.UnicodeChar;
-  }
-  row.erase(row.find_last_not_of(L' ') + 1);
-  return row;
-}
 
 // The program's window, once it has one: its top-level window titled Test.
 HWND ProgramWindow(DWORD pid) {
@@ -51,38 +31,24 @@ HWND ProgramWindow(DWORD pid) {
   return nullptr;
 }
 
+// Closes the program's window, when it has one, as its close box does.
+void CloseProgramWindow(DWORD pid) {
+  if (const HWND w = ProgramWindow(pid)) PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 // Runs the program in dir with buffer as its standard output, in this
 // process's console, with the environment's locale variables replaced by
 // locale; closes its window, when it makes one, as its close box does. Its
 // exit status, or -1 when it did not end in time.
-long RunInConsole(HANDLE buffer, const std::string& dir, const std::string& locale) {
-  std::string commandLine = std::string("\"") + STLVIEW_PATH + "\"";
-  std::string block;
-  for (const std::string& e : ChildEnvironment(_environ, {locale}, {"LC_ALL", "LC_CTYPE", "LANG"})) {
-    block += e + '\0';
-  }
-  block += '\0';
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = buffer;  // standard error stays apart: freeglut's notes go there
-  PROCESS_INFORMATION info;
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, &block[0],
-                      dir.c_str(), &startup, &info)) {
-    return -1;
-  }
-  // Far beyond what the program needs to load, show and close.
-  const ULONGLONG giveUp = GetTickCount64() + 30000;
-  while (WaitForSingleObject(info.hProcess, 20) == WAIT_TIMEOUT && GetTickCount64() < giveUp) {
-    if (const HWND w = ProgramWindow(info.dwProcessId)) PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-  }
-  DWORD code = 0;
-  const bool ended = WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(info.hProcess, 1);
-  GetExitCodeProcess(info.hProcess, &code);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  return ended ? static_cast<long>(code) : -1;
+long RunWithLocale(HANDLE buffer, const std::string& dir, const std::string& locale) {
+  SConsoleStart start;
+  start.commandLine = L"\"" + Wide(STLVIEW_PATH) + L"\"";
+  start.dir = Wide(dir);
+  start.env = {locale};
+  start.unset = {"LC_ALL", "LC_CTYPE", "LANG"};
+  start.out = buffer;  // standard error stays apart: freeglut's notes go there
+  const SConsoleRun run = RunInConsole(start, CloseProgramWindow);
+  return run.started && run.ended ? static_cast<long>(run.code) : -1;
 }
 
 struct SConsoleCase {
@@ -93,8 +59,8 @@ struct SConsoleCase {
 
 TEST(ConsoleWindowsTest, TextsReadRightWhateverTheConsolesCodePage) {
   // A console of the test's own, whatever the test was started with.
-  FreeConsole();
-  ASSERT_TRUE(AllocConsole()) << "no console could be made: " << GetLastError();
+  const HANDLE input = OwnConsole();
+  ASSERT_NE(input, INVALID_HANDLE_VALUE) << "no console could be made: " << GetLastError();
   const SConsoleCase cases[] = {
       {950, "LC_ALL=C", false},
       {65001, "LC_ALL=C", false},
@@ -116,14 +82,11 @@ TEST(ConsoleWindowsTest, TextsReadRightWhateverTheConsolesCodePage) {
     SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", " << c.locale
                                     << (c.model ? ", a model" : ", no model"));
     ASSERT_TRUE(SetConsoleOutputCP(c.codePage));
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    const HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                                    CONSOLE_TEXTMODE_BUFFER, nullptr);
+    const HANDLE buffer = NewScreenBuffer();
     ASSERT_NE(buffer, INVALID_HANDLE_VALUE);
     TempDir dir;
     if (c.model) dir.Write("key_binary.stl", model);
-    EXPECT_EQ(RunInConsole(buffer, dir.path(), c.locale), 0);
+    EXPECT_EQ(RunWithLocale(buffer, dir.path(), c.locale), 0);
     const std::vector<std::wstring>& expected = c.model ? loaded : failed;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(Row(buffer, static_cast<SHORT>(i)), expected[i]) << "row " << i;
@@ -131,18 +94,7 @@ TEST(ConsoleWindowsTest, TextsReadRightWhateverTheConsolesCodePage) {
     EXPECT_EQ(GetConsoleOutputCP(), c.codePage);
     CloseHandle(buffer);
   }
-  FreeConsole();
-}
-
-// One key event as the console's keyboard makes it.
-INPUT_RECORD Key(bool down) {
-  INPUT_RECORD r = {};
-  r.EventType = KEY_EVENT;
-  r.Event.KeyEvent.bKeyDown = down;
-  r.Event.KeyEvent.wRepeatCount = 1;
-  r.Event.KeyEvent.wVirtualKeyCode = 'A';
-  r.Event.KeyEvent.uChar.UnicodeChar = L'a';
-  return r;
+  LeaveConsole(input);
 }
 
 INPUT_RECORD Focus() {
@@ -150,17 +102,6 @@ INPUT_RECORD Focus() {
   r.EventType = FOCUS_EVENT;
   r.Event.FocusEvent.bSetFocus = TRUE;
   return r;
-}
-
-bool Queue(HANDLE input, const std::vector<INPUT_RECORD>& records) {
-  DWORD written = 0;
-  return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
-         written == records.size();
-}
-
-DWORD PendingInput(HANDLE input) {
-  DWORD n = 0;
-  return GetNumberOfConsoleInputEvents(input, &n) ? n : 9999;
 }
 
 struct SHoldCase {
@@ -197,23 +138,15 @@ std::vector<std::wstring> With(std::vector<std::wstring> rows, const std::wstrin
 class ConsoleHoldTest : public testing::Test {
  protected:
   void SetUp() override {
-    FreeConsole();
-    ASSERT_TRUE(AllocConsole()) << "no console could be made: " << GetLastError();
-    input_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit_, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(input_, INVALID_HANDLE_VALUE);
+    input_ = OwnConsole();
+    ASSERT_NE(input_, INVALID_HANDLE_VALUE) << "no console could be made: " << GetLastError();
   }
 
-  void TearDown() override {
-    if (input_ != INVALID_HANDLE_VALUE) CloseHandle(input_);
-    FreeConsole();
-  }
+  void TearDown() override { LeaveConsole(input_); }
 
   void Run(const SHoldCase& c) {
     SCOPED_TRACE(c.name);
-    const HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit_,
-                                                    CONSOLE_TEXTMODE_BUFFER, nullptr);
+    const HANDLE buffer = NewScreenBuffer();
     ASSERT_NE(buffer, INVALID_HANDLE_VALUE);
     TempDir dir;
     if (!c.model.empty()) dir.Write("key_binary.stl", c.model);
@@ -231,40 +164,27 @@ class ConsoleHoldTest : public testing::Test {
     ASSERT_TRUE(FlushConsoleInputBuffer(input_));
     ASSERT_TRUE(Queue(input_, {Key(true)}));
 
-    std::string commandLine = std::string("\"") + STLVIEW_PATH + "\"";
-    std::string block;
-    for (const std::string& e : ChildEnvironment(_environ, {"LC_ALL=C"}, {"LANG", "LC_CTYPE"})) {
-      block += e + '\0';
-    }
-    block += '\0';
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    PROCESS_INFORMATION info;
-    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
-                               c.ownConsole ? CREATE_NEW_CONSOLE : 0, &block[0],
-                               dir.path().c_str(), &startup, &info));
+    SConsoleStart start;
+    start.commandLine = L"\"" + Wide(STLVIEW_PATH) + L"\"";
+    start.dir = Wide(dir.path());
+    start.env = {"LC_ALL=C"};
+    start.unset = {"LANG", "LC_CTYPE"};
+    start.in = in;
+    start.out = out;
+    start.ownConsole = c.ownConsole;
     // The prompt is typed at once it shows: a focus change and a key's release
     // first, which must not end the wait, then a key pressed.
     const SHORT promptRow = static_cast<SHORT>(c.rows.size() - 1);
     bool typed = false;
-    const ULONGLONG giveUp = GetTickCount64() + 30000;
-    while (WaitForSingleObject(info.hProcess, 20) == WAIT_TIMEOUT && GetTickCount64() < giveUp) {
-      if (const HWND w = ProgramWindow(info.dwProcessId)) PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const SConsoleRun run = RunInConsole(start, [&](DWORD pid) {
+      CloseProgramWindow(pid);
       if (c.holds && !typed && Row(buffer, promptRow) == kPrompt) {
         typed = Queue(input_, {Focus(), Key(false), Key(true)});
       }
-    }
-    const bool ended = WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(info.hProcess, 1);
-    DWORD code = 1;
-    GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    EXPECT_TRUE(ended) << "still waiting after 30 s";
-    EXPECT_EQ(code, 0u);
+    });
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(run.ended) << "still waiting after 30 s";
+    EXPECT_EQ(run.code, 0u);
     EXPECT_EQ(typed, c.holds);
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(Row(buffer, static_cast<SHORT>(i)), c.rows[i]) << "row " << i;

@@ -15,48 +15,12 @@
 #include <vector>
 
 #include "console_text.h"
-#include "test_platform.h"
+#include "console_windows_support.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The characters on row y of the screen buffer, without the blanks after them.
-std::wstring Row(HANDLE buffer, SHORT y) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(buffer, &info)) return L"<no screen buffer>";
-  const SHORT width = info.dwSize.X;
-  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width));
-  SMALL_RECT area = {0, y, static_cast<SHORT>(width - 1), y};
-  if (!ReadConsoleOutputW(buffer, cells.data(), {width, 1}, {0, 0}, &area)) {
-    return L"<unreadable>";
-  }
-  std::wstring row;
-  for (const CHAR_INFO& cell : cells) {
-    if (!(cell.Attributes & COMMON_LVB_TRAILING_BYTE)) row += cell.Char.UnicodeChar;
-  }
-  row.erase(row.find_last_not_of(L' ') + 1);
-  return row;
-}
-
-INPUT_RECORD Key() {
-  INPUT_RECORD r = {};
-  r.EventType = KEY_EVENT;
-  r.Event.KeyEvent.bKeyDown = TRUE;
-  r.Event.KeyEvent.wRepeatCount = 1;
-  r.Event.KeyEvent.wVirtualKeyCode = 'A';
-  r.Event.KeyEvent.uChar.UnicodeChar = L'a';
-  return r;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
-  wide.pop_back();
-  return wide;
-}
 
 // Two facets, a square, centre (10, 5, 0), in both forms.
 std::string Square() {
@@ -72,6 +36,11 @@ const std::wstring kPrompt = L"請按任意鍵關閉此視窗…";
 const std::vector<std::wstring> kLoaded = {
     L"成功匯入STL檔!!", L"", L"此模型共有:2個三角網格", L"邊界盒的中心為( 10 , 5 , 0 )", L""};
 
+// stlview-open's command line with the model's name.
+std::wstring CommandLine(const fs::path& model) {
+  return L"\"" + Wide(STLVIEW_OPEN_PATH) + L"\" \"" + model.wstring() + L"\"";
+}
+
 struct SOpenCase {
   const char* name;
   std::wstring file;   // the model's name in the test's folder
@@ -85,67 +54,45 @@ struct SOpenCase {
 class OpenConsoleTest : public testing::Test {
  protected:
   void SetUp() override {
-    FreeConsole();
-    ASSERT_TRUE(AllocConsole()) << "no console could be made: " << GetLastError();
-    input_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit_, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(input_, INVALID_HANDLE_VALUE);
+    input_ = OwnConsole();
+    ASSERT_NE(input_, INVALID_HANDLE_VALUE) << "no console could be made: " << GetLastError();
   }
 
-  void TearDown() override {
-    if (input_ != INVALID_HANDLE_VALUE) CloseHandle(input_);
-    FreeConsole();
-  }
+  void TearDown() override { LeaveConsole(input_); }
 
   void Run(const SOpenCase& c) {
     SCOPED_TRACE(c.name);
-    const HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit_,
-                                                    CONSOLE_TEXTMODE_BUFFER, nullptr);
+    const HANDLE buffer = NewScreenBuffer();
     ASSERT_NE(buffer, INVALID_HANDLE_VALUE);
     TempDir dir, tmp;
     const fs::path model = fs::path(Wide(dir.path())) / c.file;
     if (!c.bytes.empty()) std::ofstream(model, std::ios::binary) << c.bytes;
     ASSERT_TRUE(FlushConsoleInputBuffer(input_));
 
-    std::wstring commandLine =
-        L"\"" + Wide(STLVIEW_OPEN_PATH) + L"\" \"" + model.wstring() + L"\"";
-    std::string block;
-    for (const std::string& e : ChildEnvironment(
-             _environ, {"LC_ALL=C", "TMP=" + tmp.path(), "TEMP=" + tmp.path()},
-             {"LANG", "LC_CTYPE", "STLVIEW_HOLD"})) {
-      block += e + '\0';
-    }
-    block += '\0';
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input_;
-    startup.hStdOutput = buffer;
-    PROCESS_INFORMATION info;
-    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
-                               c.ownConsole ? CREATE_NEW_CONSOLE : 0, &block[0],
-                               Wide(dir.path()).c_str(), &startup, &info));
+    SConsoleStart start;
+    start.commandLine = CommandLine(model);
+    start.dir = Wide(dir.path());
+    start.env = {"LC_ALL=C", "TMP=" + tmp.path(), "TEMP=" + tmp.path()};
+    start.unset = {"LANG", "LC_CTYPE", "STLVIEW_HOLD"};
+    start.in = input_;
+    start.out = buffer;
+    start.ownConsole = c.ownConsole;
     const SHORT promptRow = static_cast<SHORT>(c.rows.size() - 1);
     bool typed = false, shown = false;
-    const ULONGLONG giveUp = GetTickCount64() + 30000;
-    while (WaitForSingleObject(info.hProcess, 20) == WAIT_TIMEOUT && GetTickCount64() < giveUp) {
+    const SConsoleRun run = RunInConsole(start, [&](DWORD) {
       // The window is the program's, a process of stlview-open's; no other
       // test's runs meanwhile (a CTest resource lock).
       if (const HWND w = FindWindowW(nullptr, L"Test")) {
         shown = true;
         PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
-      if (c.holds && !typed && Row(buffer, promptRow) == kPrompt) typed = Queue({Key()});
-    }
-    const bool ended = WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(info.hProcess, 1);
-    DWORD code = 1;
-    GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    EXPECT_TRUE(ended) << "still running after 30 s";
-    EXPECT_EQ(code, 0u);
+      if (c.holds && !typed && Row(buffer, promptRow) == kPrompt) {
+        typed = Queue(input_, {Key(true)});
+      }
+    });
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(run.ended) << "still running after 30 s";
+    EXPECT_EQ(run.code, 0u);
     EXPECT_EQ(typed, c.holds);
     EXPECT_EQ(shown, c.window);
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
@@ -153,9 +100,7 @@ class OpenConsoleTest : public testing::Test {
     }
     // Once: nothing after the prompt's row, and every key read.
     EXPECT_EQ(Row(buffer, static_cast<SHORT>(c.rows.size())), L"");
-    DWORD pending = 9999;
-    GetNumberOfConsoleInputEvents(input_, &pending);
-    EXPECT_EQ(pending, 0u);
+    EXPECT_EQ(PendingInput(input_), 0u);
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in the temporary folder";
     if (!c.bytes.empty()) {
       std::ifstream in(model, std::ios::binary);
@@ -164,14 +109,6 @@ class OpenConsoleTest : public testing::Test {
     CloseHandle(buffer);
   }
 
-  bool Queue(const std::vector<INPUT_RECORD>& records) {
-    DWORD written = 0;
-    return WriteConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()),
-                              &written) &&
-           written == records.size();
-  }
-
-  SECURITY_ATTRIBUTES inherit_ = {sizeof inherit_, nullptr, TRUE};
   HANDLE input_ = INVALID_HANDLE_VALUE;
 };
 
@@ -208,14 +145,9 @@ TEST_F(OpenConsoleTest, ATerminatedStlviewOpenEndsTheProgramToo) {
   TempDir dir, tmp;
   const fs::path model = fs::path(Wide(dir.path())) / L"鑰匙模型.stl";
   std::ofstream(model, std::ios::binary) << Square();
-  std::wstring commandLine =
-      L"\"" + Wide(STLVIEW_OPEN_PATH) + L"\" \"" + model.wstring() + L"\"";
-  std::string block;
-  for (const std::string& e : ChildEnvironment(
-           _environ, {"LC_ALL=C", "TMP=" + tmp.path(), "TEMP=" + tmp.path()}, {"STLVIEW_HOLD"})) {
-    block += e + '\0';
-  }
-  block += '\0';
+  std::wstring commandLine = CommandLine(model);
+  std::string block =
+      EnvironmentBlock({"LC_ALL=C", "TMP=" + tmp.path(), "TEMP=" + tmp.path()}, {"STLVIEW_HOLD"});
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info;

@@ -5,16 +5,13 @@
 // was; stlview-open ends as the program did, or with the signal it got.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -25,23 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Polls until ready() holds; false when it still does not after a time far
-// beyond what any of these steps needs.
-template <class F>
-bool WaitFor(F ready) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-bool HasEnded(int pid) {
-  siginfo_t info = {};
-  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
 
 // A process that is gone, or left only as a zombie for its new parent.
 bool IsGone(int pid) {
@@ -123,7 +103,7 @@ TEST(OpenWindowTest, EveryWayOutLeavesNothingBehindAndTheModelAsItWas) {
 
     Window w = 0;
     const bool shown =
-        WaitFor([&] { return (w = FindWindowByTitle(dpy, "Test")) != 0 || HasEnded(open.pid); });
+        WaitFor([&] { return (w = FindWindowByTitle(dpy, "Test")) != 0 || HasEnded(open); });
     const int viewer = ChildOf(open.pid);
     EXPECT_TRUE(shown && w != 0) << "no window titled Test";
     EXPECT_NE(viewer, 0) << "no program started";
@@ -152,7 +132,7 @@ TEST(OpenWindowTest, EveryWayOutLeavesNothingBehindAndTheModelAsItWas) {
         case Way::kKill: kill(open.pid, SIGKILL); break;
       }
     }
-    if (!WaitFor([&] { return HasEnded(open.pid); })) kill(open.pid, SIGKILL);
+    if (!WaitFor([&] { return HasEnded(open); })) kill(open.pid, SIGKILL);
     const SRunResult run = FinishProgram(open);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.signal, c.signal);

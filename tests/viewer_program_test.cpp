@@ -3,14 +3,11 @@
 // the way a window manager closes it.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console_text.h"
@@ -25,24 +22,6 @@
 #include "x_window.h"
 
 namespace {
-
-// Polls until ready() holds; false when it still does not after a time far
-// beyond what any of these steps needs, so that a broken program cannot hang
-// the test run.
-template <class F>
-bool WaitFor(F ready) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-bool HasEnded(int pid) {
-  siginfo_t info = {};
-  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
 
 // Windows of tests running beside this one may vanish between being listed
 // and being read; the calls concerned report that through their results.
@@ -99,13 +78,14 @@ int VisualConfig(Display* dpy, Window w, int attribute) {
 }
 
 // The window's size, pixel format and picture, then its close.
-void CheckWindowAndClose(Display* dpy, int pid) {
+void CheckWindowAndClose(Display* dpy, const SChild& child) {
   Window w = 0;
   // On the test display only the program started here makes a window called
   // "Test": the in-process viewer tests title theirs otherwise, and the
   // Windows console test, whose program opens one too, never runs beside
   // this test (a CTest resource lock).
-  ASSERT_TRUE(WaitFor([&] { return (w = FindWindowByTitle(dpy, "Test")) != 0 || HasEnded(pid); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return (w = FindWindowByTitle(dpy, "Test")) != 0 || HasEnded(child); }));
   ASSERT_NE(w, 0u) << "the program ended without a window titled Test";
 
   XWindowAttributes attrs;
@@ -194,9 +174,9 @@ TEST(ViewerProgramTest, ShowsTheMeshUntilTheWindowIsClosedAndEndsWithStatusZero)
     env.insert(env.end(), c.env.begin(), c.env.end());
     const SChild child = StartProgram(argv, dir.path(), env);
 
-    if (c.window) CheckWindowAndClose(dpy, child.pid);
+    if (c.window) CheckWindowAndClose(dpy, child);
     const bool broken = HasFatalFailure();
-    if (broken || !WaitFor([&] { return HasEnded(child.pid); })) kill(child.pid, SIGKILL);
+    if (broken || !WaitFor([&] { return HasEnded(child); })) kill(child.pid, SIGKILL);
     const SRunResult run = FinishProgram(child);
     if (broken) break;
     const std::string failure = std::string(kTextViewerFailed) + kMsgNoBufferObjects + "\n";

@@ -74,6 +74,12 @@ SRunResult FinishProgram(const SChild& child) {
   return result;
 }
 
+bool HasEnded(const SChild& child) {
+  siginfo_t info = {};
+  return waitid(P_PID, child.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == child.pid;
+}
+
 void SetEnv(const char* name, const char* value) {
   if (value) {
     setenv(name, value, 1);

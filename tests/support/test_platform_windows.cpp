@@ -113,6 +113,10 @@ SRunResult FinishProgram(const SChild& child) {
   return result;
 }
 
+bool HasEnded(const SChild& child) {
+  return WaitForSingleObject(reinterpret_cast<HANDLE>(child.process), 0) == WAIT_OBJECT_0;
+}
+
 void SetEnv(const char* name, const char* value) { _putenv_s(name, value ? value : ""); }
 
 // Code page 950 is Windows' own.

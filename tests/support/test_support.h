@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,13 @@ SChild StartProgram(const std::vector<std::string>& argv, const std::string& dir
                     const std::string& errFile = "");
 // Reads the rest of the child's standard output and waits for it to end.
 SRunResult FinishProgram(const SChild& child);
+// Whether the child has ended, leaving its status for FinishProgram.
+bool HasEnded(const SChild& child);
+
+// Polls every 20 ms until ready() holds; false when it still does not after
+// 30 s, far beyond what any step of a test needs, so that a broken program
+// cannot hang the test run.
+bool WaitFor(const std::function<bool()>& ready);
 
 // Bitwise equality of floats, so that NaN and -0 compare as they are stored.
 bool SameBits(float a, float b);

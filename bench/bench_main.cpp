@@ -262,15 +262,19 @@ void PrintRatios(const SViewerRuns& runs) {
 }
 
 // Kept by design: the driver's copy of the two flat arrays, 72 bytes a facet;
-// the triangles and the flat arrays themselves (48 + 72) only until the
-// upload, so the peak holds them all, 192 bytes a facet.
+// each flat array (36) only until its upload, one at a time, and the
+// triangles (48) until the first frame, so the peak, at the normals' upload,
+// holds 156 bytes a facet.
+constexpr int kPeakBytesPerFacet = 48 + 36 + 72;
+
 void PrintGrowth(const char* label, double facets, const SProgramRun& run,
                  const SProgramRun& fixed) {
-  const double byDesignMb = facets * 192 / (1 << 20);
+  const double byDesignMb = facets * kPeakBytesPerFacet / (1 << 20);
   const double grownMb = run.peakRssMb - fixed.peakRssMb;
-  std::printf("%s: peak %.1f MiB, growth %.1f MiB = %.1f bytes/facet; at most 192 "
+  std::printf("%s: peak %.1f MiB, growth %.1f MiB = %.1f bytes/facet; at most %d "
               "bytes/facet (%.1f MiB): %+.1f %% (%+.1f MiB)\n",
-              label, run.peakRssMb, grownMb, grownMb * (1 << 20) / facets, byDesignMb,
+              label, run.peakRssMb, grownMb, grownMb * (1 << 20) / facets, kPeakBytesPerFacet,
+              byDesignMb,
               100 * (grownMb / byDesignMb - 1), grownMb - byDesignMb);
 }
 
@@ -290,8 +294,8 @@ void PrintMemory(const SViewerRuns& runs, int reps) {
     // What each facet adds once the mesh is large: the driver's working
     // memory for drawing, which stops growing with the mesh, is left out.
     const double perFacet = (runs.huge.peakRssMb - runs.large.peakRssMb) * (1 << 20) / 9e6;
-    std::printf("each facet from 1M to 10M: %.1f bytes (%+.1f %% against 192)\n", perFacet,
-                100 * (perFacet / 192 - 1));
+    std::printf("each facet from 1M to 10M: %.1f bytes (%+.1f %% against %d)\n", perFacet,
+                100 * (perFacet / kPeakBytesPerFacet - 1), kPeakBytesPerFacet);
   }
   std::printf("RSS (MiB), peak (VmHWM) and idle (VmRSS), a second without processor use after "
               "the first frame (fstl: after its start):\n");

@@ -1,8 +1,6 @@
 #include "open_bench.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +16,8 @@
 #include <X11/Xutil.h>
 
 #include "harness.h"
+#include "program_run.h"
 #include "stl.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,18 +31,14 @@ unsigned long RootPixel(Display* dpy, int x, int y) {
   return pixel;
 }
 
-// stlview, stlview-open and f3d (at 800 x 600, on black) open their window
-// at the screen's top left without a window manager, over a black root
-// (Xvfb -br): the first frame is the first time the window's centre, where
-// the sphere is lit, is not black.
-bool CentreIsLit(Display* dpy) { return RootPixel(dpy, 400, 300) != 0; }
-
-// fstl has no option for its size or background: its window opens at 600 x
-// 400 at the top left, a 21-pixel menu bar above its view, which it fills
-// with a dark blue-green gradient (no channel above 0x50) before the model is
-// drawn over it in a light grey (each channel above 0xB0 where lit). Its
-// first frame is the first time the view's centre, (300, 210), turns light:
-// red above 0x80, which the gradient never reaches.
+// stlview, stlview-open and f3d (at 800 x 600, on black) show their first
+// frame as CentreIsLit tells it (program_run.h). fstl has no option for its
+// size or background: its window opens at 600 x 400 at the top left, a
+// 21-pixel menu bar above its view, which it fills with a dark blue-green
+// gradient (no channel above 0x50) before the model is drawn over it in a
+// light grey (each channel above 0xB0 where lit). Its first frame is the
+// first time the view's centre, (300, 210), turns light: red above 0x80,
+// which the gradient never reaches.
 bool FstlCentreIsLit(Display* dpy) { return (RootPixel(dpy, 300, 210) >> 16 & 0xFF) > 0x80; }
 
 struct SViewer {
@@ -55,31 +48,13 @@ struct SViewer {
   std::vector<double> ms;
 };
 
-// Starts command in dir, its output going nowhere: fstl's notes on its
-// settings too, which would fill the table's screen (a failed start shows as
-// no frame).
-pid_t Start(const std::vector<std::string>& command, const std::string& dir) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<char*> argv;
-  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 // Milliseconds from the start of the process to its first frame, NaN when
 // none came within a minute; the viewer is then ended (stlview-open passes
 // the signal on and removes its folder before it ends), and the screen is
 // dark again before the next one starts.
 double FirstFrameMs(Display* dpy, const SViewer& viewer, const std::string& dir) {
   const Clock::time_point start = Clock::now();
-  const pid_t pid = Start(viewer.command, dir);
+  const pid_t pid = StartInDir(viewer.command, dir);
   if (pid < 0) return NAN;
   const Clock::time_point giveUp = start + std::chrono::seconds(60);
   bool shown = false;
@@ -94,16 +69,6 @@ double FirstFrameMs(Display* dpy, const SViewer& viewer, const std::string& dir)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return ms;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty() || std::any_of(values.begin(), values.end(), [](double v) {
-        return std::isnan(v);
-      })) {
-    return NAN;
-  }
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 bool Installed(const char* program) {

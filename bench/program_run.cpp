@@ -27,17 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Without a window manager the program's window opens at the screen's top
-// left, over a black root (Xvfb -br); the first frame is the first time the
-// screen at the window's centre, where the sphere is lit, is not black.
-bool CentreIsLit(Display* dpy) {
-  XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), 400, 300, 1, 1, AllPlanes, ZPixmap);
-  if (!img) return false;
-  const bool lit = XGetPixel(img, 0, 0) != 0;
-  XDestroyImage(img);
-  return lit;
-}
-
 // A figure of /proc/PID/status in MiB, such as "VmHWM:".
 double StatusMb(pid_t pid, const std::string& name) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -82,21 +71,6 @@ void ReadSettledMemory(pid_t pid, Clock::time_point giveUp, SProgramRun& run) {
   run.idleRssMb = StatusMb(pid, "VmRSS:");
 }
 
-// Starts command in dir; its output goes nowhere.
-pid_t StartInDir(const std::vector<std::string>& command, const std::string& dir) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<char*> argv;
-  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 // The memory is read once the program has settled; then it is ended.
 SProgramRun RunOnce(Display* dpy, const std::vector<std::string>& command,
                     const std::string& dir, bool framed) {
@@ -123,6 +97,31 @@ SProgramRun RunOnce(Display* dpy, const std::vector<std::string>& command,
   return run;
 }
 
+}  // namespace
+
+bool CentreIsLit(Display* dpy) {
+  XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), 400, 300, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return false;
+  const bool lit = XGetPixel(img, 0, 0) != 0;
+  XDestroyImage(img);
+  return lit;
+}
+
+pid_t StartInDir(const std::vector<std::string>& command, const std::string& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  std::vector<char*> argv;
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
 double Median(std::vector<double> values) {
   if (values.empty() || std::any_of(values.begin(), values.end(), [](double v) {
         return std::isnan(v);
@@ -132,8 +131,6 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
-
-}  // namespace
 
 SProgramRun RunProgram(const std::vector<std::string>& command, const std::string& model, int reps,
                        bool primed, bool framed) {

@@ -1,8 +1,26 @@
 // The program itself under the benchmark; needs an X display.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>
+
+// Without a window manager a viewer's 800 x 600 window opens at the screen's
+// top left, over a black root (Xvfb -br); the first frame is the first time
+// the screen at the window's centre, where the sphere is lit, is not black.
+bool CentreIsLit(Display* dpy);
+
+// Starts command (the first argument looked up in PATH) in dir, its standard
+// output and error going nowhere (the viewers' notes would break up the
+// table); -1 when it cannot be started.
+pid_t StartInDir(const std::vector<std::string>& command, const std::string& dir);
+
+// The median of the runs' figures; NaN when there are none or any run failed
+// (NaN).
+double Median(std::vector<double> values);
 
 // A viewer started with command as its arguments (the first one looked up in
 // PATH) in a folder whose key_binary.stl is model, ended once its first frame

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model_form.h"
+#include "new_file.h"
 #include "stl.h"
 
 // The command line's arguments after the program's name, as file names of
@@ -56,10 +57,6 @@ bool PlaceModel(const std::filesystem::path& model, const std::filesystem::path&
 // Windows through a link or copy under a plain name in folder.
 STriangle* LoadAsciiModel(const std::filesystem::path& model,
                           const std::filesystem::path& folder, std::int32_t* count);
-
-// file created and opened for writing bytes as they are; null when it cannot
-// be, or when the name is taken.
-std::FILE* CreateNewFile(const std::filesystem::path& file);
 
 // How the program ended.
 struct SViewerEnd {

@@ -104,14 +104,6 @@ STriangle* LoadAsciiModel(const fs::path& model, const fs::path&, std::int32_t* 
   return LoadAsciiSTL(model.c_str(), count);
 }
 
-std::FILE* CreateNewFile(const fs::path& file) {
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  std::FILE* out = fdopen(fd, "wb");
-  if (!out) close(fd);
-  return out;
-}
-
 SViewerEnd RunViewer(const fs::path& viewer, const fs::path& folder, bool* started) {
   SViewerEnd end;
   const pid_t parent = getpid();

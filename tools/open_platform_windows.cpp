@@ -1,8 +1,5 @@
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
 #include <shellapi.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -169,15 +166,6 @@ STriangle* LoadAsciiModel(const fs::path& model, const fs::path& folder, std::in
   SetCurrentDirectoryW(saved.c_str());
   DeleteFileW((folder / plain).c_str());
   return tris;
-}
-
-std::FILE* CreateNewFile(const fs::path& file) {
-  const int fd = _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                        _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
-  std::FILE* out = _fdopen(fd, "wb");
-  if (!out) _close(fd);
-  return out;
 }
 
 SViewerEnd RunViewer(const fs::path& viewer, const fs::path& folder, bool* started) {
